@@ -1,0 +1,16 @@
+// What every .Call entry point shares: R's headers, the visibility mark
+// that exports an entry point from the otherwise hidden library, and the
+// declarations that init.cpp registers.
+#ifndef INKMORPH_ENTRY_H
+#define INKMORPH_ENTRY_H
+
+#define R_NO_REMAP
+#include <R.h>
+#include <Rinternals.h>
+#include <R_ext/Visibility.h>
+
+#define INKMORPH_ENTRY extern "C" attribute_visible
+
+INKMORPH_ENTRY SEXP Inkmorph(SEXP x);
+
+#endif

@@ -1,0 +1,23 @@
+// Registration of the .Call entry points, with their argument counts, so
+// that R refuses a call with the wrong number of arguments.
+#include "boundary/entry.h"
+
+#include <R_ext/Rdynload.h>
+
+namespace {
+
+#define CALL_ENTRY(name, n) {#name, reinterpret_cast<DL_FUNC>(&name), n}
+
+const R_CallMethodDef call_entries[] = {
+    CALL_ENTRY(Inkmorph,     1),
+    {nullptr, nullptr, 0},
+};
+
+#undef CALL_ENTRY
+
+}  // namespace
+
+extern "C" attribute_visible void R_init_inkmorph(DllInfo* dll) {
+  R_registerRoutines(dll, nullptr, call_entries, nullptr, nullptr);
+  R_useDynamicSymbols(dll, FALSE);
+}

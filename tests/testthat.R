@@ -1,0 +1,4 @@
+library(testthat)
+library(inkmorph)
+
+test_check("inkmorph")
