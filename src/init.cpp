@@ -10,6 +10,7 @@ namespace {
 
 const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(Inkmorph,     1),
+    CALL_ENTRY(LatexTable,   0),
     {nullptr, nullptr, 0},
 };
 

@@ -12,5 +12,6 @@
 #define INKMORPH_ENTRY extern "C" attribute_visible
 
 INKMORPH_ENTRY SEXP Inkmorph(SEXP x);
+INKMORPH_ENTRY SEXP LatexTable();
 
 #endif

@@ -1,0 +1,368 @@
+# The compile check: typesets every table row with pdfLaTeX in the context
+# that row_requirements() gives it and reports whether it compiles in text
+# mode, in math mode, or not at all, with TeX's reason. Internal: run by
+# tools/compile-check.R, which records the result as the test fixtures, and
+# by the tests, which compare a fresh run with those fixtures.
+
+# Lines that every checking document adds after its packages. A text
+# command in math mode, which LaTeX only warns about, and a character that
+# the font lacks, which TeX only logs, become errors, so that a row counts
+# as compiling only where it really renders.
+check_preamble_lines <- c(
+  "\\makeatletter",
+  "\\def\\@inmathwarn#1{\\ifmmode\\@latex@error{Command \\protect#1 invalid in math mode}\\@eha\\fi}",
+  "\\makeatother",
+  "\\tracinglostchars=3",
+  "\\pagestyle{empty}"
+)
+
+# One row as one line of the document body. The empty group gives a text
+# that takes an argument (a math accent, a radical) something to act on, as
+# the character after it does in converted text; the outer group keeps
+# whatever the text sets from leaking into the next row.
+row_line <- function(text, math) {
+  if (math) paste0("{$", text, "{}$}\\par") else paste0("{", text, "{}}\\par")
+}
+
+# A whole document: the preamble, then one line per text. The body starts
+# on line length(preamble) + 3, which compile_texts() uses to map TeX's
+# error line back to a row.
+check_document <- function(preamble, texts, math) {
+  c(
+    "\\documentclass{article}",
+    preamble,
+    check_preamble_lines,
+    "\\begin{document}",
+    if (length(texts)) row_line(texts, math) else "\\mbox{}",
+    "\\end{document}"
+  )
+}
+
+# What TeX said first: the first error line ("! ..."), the control
+# sequence at the end of the context line after it (the undefined command
+# of an "Undefined control sequence"), and the input line number it gives.
+parse_tex_log <- function(log) {
+  bang <- grep("^!", log)
+  if (!length(bang)) {
+    return(list(error = NA_character_, command = NA_character_, line = NA_integer_))
+  }
+  first <- bang[1]
+  after <- log[seq.int(first + 1, length.out = min(8, length(log) - first))]
+  context <- after[nzchar(trimws(after))][1]
+  command <- NA_character_
+  if (!is.na(context)) {
+    words <- regmatches(context, gregexpr("\\\\([A-Za-z@]+|.)", context))[[1]]
+    if (length(words)) command <- words[length(words)]
+  }
+  at <- grep("^l\\.[0-9]+", log[seq.int(first, length(log))], value = TRUE)[1]
+  line <- if (is.na(at)) NA_integer_ else as.integer(sub("^l\\.([0-9]+).*", "\\1", at))
+  list(error = trimws(log[first]), command = command, line = line)
+}
+
+# Runs pdflatex on a document in a directory of its own, with the
+# arguments passed as separate, quoted words: nothing in a text can reach
+# a shell. Returns whether it compiled and what TeX said.
+run_pdflatex <- function(document, dir, pdflatex) {
+  dir.create(dir, recursive = TRUE, showWarnings = FALSE)
+  tex <- file.path(dir, "rows.tex")
+  writeLines(document, tex, useBytes = TRUE)
+  args <- c(
+    "-interaction=nonstopmode", "-halt-on-error", "-no-shell-escape",
+    "-no-file-line-error", paste0("-output-directory=", dir), tex
+  )
+  # A long max_print_line keeps TeX from wrapping its error lines.
+  status <- suppressWarnings(system2(pdflatex, shQuote(args), env = "max_print_line=10000",
+                                     stdout = FALSE, stderr = FALSE, timeout = 300))
+  log_file <- file.path(dir, "rows.log")
+  log <- if (file.exists(log_file)) readLines(log_file, warn = FALSE) else character()
+  unlink(list.files(dir, full.names = TRUE))
+  parsed <- parse_tex_log(log)
+  ok <- identical(as.integer(status), 0L) && is.na(parsed$error)
+  if (!ok && is.na(parsed$error)) {
+    parsed$error <- if (length(log)) "pdflatex failed without an error line" else "pdflatex wrote no log"
+  }
+  c(list(ok = ok), parsed)
+}
+
+# A compiler for one group of rows (one preamble, one mode): takes the
+# positions of some of `texts` and compiles them as one document, saying
+# which of them TeX stopped at.
+group_compiler <- function(preamble, texts, math, dir, pdflatex) {
+  count <- 0L
+  first_line <- length(preamble) + length(check_preamble_lines) + 3L
+  function(positions) {
+    count <<- count + 1L
+    document <- check_document(preamble, texts[positions], math)
+    result <- run_pdflatex(document, file.path(dir, count), pdflatex)
+    at <- result$line - first_line + 1L
+    result$row <- if (!is.na(at) && at >= 1L && at <= length(positions)) at else NA_integer_
+    result
+  }
+}
+
+# Finds the rows of `positions` that do not compile, with as few runs as
+# it can: a batch that compiles clears all its rows; in one that fails,
+# the row at TeX's error line is tried alone, and if it fails alone it is a
+# culprit and the rest is tried again; otherwise the batch is split in two.
+# Returns the failing positions and, for each, what TeX said when it was
+# compiled alone.
+find_failures <- function(positions, compile) {
+  failed <- integer()
+  results <- list()
+  pending <- list(positions)
+  while (length(pending)) {
+    batch <- pending[[1]]
+    pending <- pending[-1]
+    if (!length(batch)) next
+    result <- compile(batch)
+    if (result$ok) next
+    if (length(batch) == 1L) {
+      failed <- c(failed, batch)
+      results <- c(results, list(result))
+      next
+    }
+    if (!is.na(result$row)) {
+      suspect <- batch[result$row]
+      alone <- compile(suspect)
+      if (!alone$ok) {
+        failed <- c(failed, suspect)
+        results <- c(results, list(alone))
+        pending <- c(list(batch[-result$row]), pending)
+        next
+      }
+    }
+    half <- seq_len(ceiling(length(batch) / 2))
+    pending <- c(list(batch[half], batch[-half]), pending)
+  }
+  order <- order(failed)
+  list(positions = failed[order], results = results[order])
+}
+
+# The reason classes of the fixture, from TeX's first error line.
+classify_tex_error <- function(error) {
+  rules <- c(
+    "Undefined control sequence" = "command not defined in its context",
+    "not loadable: Metric \\(TFM\\) file not found|Font .* not found|Encoding file `[^']*' not found" =
+      "no font for this encoding in Debian's TeX Live",
+    "File `[^']*' not found|Encoding scheme `[^']*' unknown" =
+      "package not in Debian's TeX Live",
+    "unavailable in encoding" = "command not in the font encoding",
+    "Missing character" = "character missing from the font",
+    "Missing \\$ inserted|invalid in math mode|allowed only in math mode" =
+      "command for the other mode"
+  )
+  out <- rep("other TeX error", length(error))
+  for (pattern in rev(names(rules))) out[grepl(pattern, error)] <- rules[[pattern]]
+  out[is.na(error)] <- NA_character_
+  out
+}
+
+# Looks the undefined commands up in the installed TeX tree: a command that
+# no file of it defines (by \def, \newcommand, \DeclareTextSymbol and the
+# like) is "defined by no TeX Live package". Returns, per command, the
+# defining files found, "" when there are none.
+locate_definitions <- function(commands, texmf = NULL) {
+  commands <- unique(commands[!is.na(commands)])
+  found <- stats::setNames(rep("", length(commands)), commands)
+  if (!length(commands)) return(found)
+  if (is.null(texmf)) {
+    kpsewhich <- Sys.which("kpsewhich")
+    if (!nzchar(kpsewhich)) return(found)
+    texmf <- system2(kpsewhich, shQuote("-var-value=TEXMFDIST"), stdout = TRUE)
+  }
+  files <- list.files(file.path(texmf, "tex"), recursive = TRUE, full.names = TRUE,
+                      pattern = "\\.(sty|def|ldf|tex|cls|fd|dtx|cfg)$")
+  definers <- "(def|let|gdef|edef|xdef|newcommand\\*?\\{?|renewcommand\\*?\\{?|providecommand\\*?\\{?|DeclareRobustCommand\\*?\\{?|DeclareText[A-Za-z]*\\{|DeclareMath[A-Za-z]*\\{|chardef|mathchardef)"
+  for (file in files) {
+    lines <- tryCatch(readLines(file, warn = FALSE), error = function(e) character())
+    if (!length(lines)) next
+    for (command in commands) {
+      pattern <- paste0("\\\\", definers, "\\s*\\", command, "([^A-Za-z@]|$)")
+      if (any(grepl(pattern, lines, perl = TRUE, useBytes = TRUE))) {
+        found[[command]] <- paste(c(if (nzchar(found[[command]])) found[[command]],
+                                    basename(file)), collapse = ",")
+      }
+    }
+  }
+  found
+}
+
+# Runs every group of `jobs` (a list of list(preamble, texts, math,
+# positions)) in parallel and returns, per job, the failing positions with
+# TeX's results.
+run_check_jobs <- function(jobs, dir, pdflatex, cores) {
+  work <- function(j) {
+    job <- jobs[[j]]
+    compile <- group_compiler(job$preamble, job$texts, job$math,
+                              file.path(dir, j), pdflatex)
+    probe <- compile(integer())
+    if (!probe$ok) {
+      # The preamble itself fails: every row of the group fails with it.
+      return(list(positions = seq_along(job$texts),
+                  results = rep(list(probe), length(job$texts))))
+    }
+    find_failures(seq_along(job$texts), compile)
+  }
+  if (cores > 1L && .Platform$OS.type == "unix") {
+    parallel::mclapply(seq_along(jobs), work, mc.cores = cores, mc.preschedule = FALSE)
+  } else {
+    lapply(seq_along(jobs), work)
+  }
+}
+
+# Splits rows (by index into `table`) into jobs: one preamble and one mode
+# per job, at most `batch_size` rows each.
+make_check_jobs <- function(rows, table, requirements, math, batch_size) {
+  key <- paste(requirements$context[rows],
+               vapply(requirements$packages[rows], paste, "", collapse = ","),
+               sep = "|")
+  jobs <- list()
+  for (group in split(rows, factor(key, levels = unique(key)))) {
+    req <- requirements[group[1], ]
+    preamble <- requirement_preamble(req$fontenc, req$babel, req$packages[[1]])
+    for (batch in split(group, ceiling(seq_along(group) / batch_size))) {
+      jobs <- c(jobs, list(list(preamble = preamble, texts = table$latex[batch],
+                                math = math, rows = batch)))
+    }
+  }
+  jobs
+}
+
+# Compiles `rows` in the given mode; returns a data frame of the rows that
+# fail, with TeX's first error line and the command it names.
+check_rows_in_mode <- function(rows, table, requirements, math, dir, pdflatex, cores, batch_size) {
+  empty <- data.frame(row = integer(), error = character(), command = character(),
+                      stringsAsFactors = FALSE)
+  if (!length(rows)) return(empty)
+  jobs <- make_check_jobs(rows, table, requirements, math, batch_size)
+  outcomes <- run_check_jobs(jobs, file.path(dir, if (math) "math" else "text"), pdflatex, cores)
+  failures <- Map(function(job, outcome) {
+    if (inherits(outcome, "try-error")) stop(outcome)
+    if (!length(outcome$positions)) return(empty)
+    data.frame(
+      row = job$rows[outcome$positions],
+      error = vapply(outcome$results, `[[`, "", "error"),
+      command = vapply(outcome$results, function(r) as.character(r$command), ""),
+      stringsAsFactors = FALSE
+    )
+  }, jobs, outcomes)
+  do.call(rbind, c(list(empty), failures))
+}
+
+#' Compile-check table rows with pdfLaTeX
+#'
+#' Each row is typeset in the context of row_requirements(), first in its
+#' declared mode; a row that fails there is tried in the other mode.
+#'
+#' @param table Rows to check, with the columns of latex_table().
+#' @param pdflatex Path of the pdflatex program.
+#' @param cores Parallel pdflatex runs.
+#' @param batch_size Rows per document.
+#' @param locate Look undefined commands up in the TeX tree to tell a
+#'   command that no package defines from one defined elsewhere.
+#' @return A data frame with one row per table row: `code`, `latex`,
+#'   `block`, `declared` (the table's mode), `context`, `packages`,
+#'   `found` ("text", "math" or "none"), and for a row that fails in its
+#'   declared mode `error` (TeX's first error line), `command` (the command
+#'   it names) and `reason`.
+#' @noRd
+compile_check <- function(table = latex_table(), pdflatex = Sys.which("pdflatex"),
+                          cores = parallel::detectCores(), batch_size = 24L,
+                          locate = FALSE) {
+  if (!nzchar(pdflatex)) stop("pdflatex is not available")
+  cores <- max(1L, as.integer(cores), na.rm = TRUE)
+  dir <- tempfile("inkmorph-compile-")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+
+  requirements <- row_requirements(table$block, table$mode, table$latex)
+  declared_math <- table$mode == "math"
+  all_rows <- seq_len(nrow(table))
+  first <- rbind(
+    check_rows_in_mode(all_rows[!declared_math], table, requirements, FALSE, dir, pdflatex, cores, batch_size),
+    check_rows_in_mode(all_rows[declared_math], table, requirements, TRUE, dir, pdflatex, cores, batch_size)
+  )
+  failed <- first$row
+  other <- rbind(
+    check_rows_in_mode(failed[declared_math[failed]], table, requirements, FALSE, dir, pdflatex, cores, batch_size),
+    check_rows_in_mode(failed[!declared_math[failed]], table, requirements, TRUE, dir, pdflatex, cores, batch_size)
+  )
+
+  found <- table$mode
+  found[failed] <- ifelse(declared_math[failed], "text", "math")
+  found[other$row] <- "none"
+
+  at <- match(all_rows, first$row)
+  out <- data.frame(
+    code = table$code,
+    latex = table$latex,
+    block = table$block,
+    declared = table$mode,
+    context = requirements$context,
+    packages = vapply(requirements$packages, paste, "", collapse = ","),
+    found = found,
+    error = first$error[at],
+    command = first$command[at],
+    stringsAsFactors = FALSE
+  )
+  out$reason <- classify_tex_error(out$error)
+  undefined <- !is.na(out$reason) & out$reason == "command not defined in its context"
+  if (locate && any(undefined)) {
+    where <- locate_definitions(out$command[undefined])
+    defined_in <- where[out$command[undefined]]
+    out$reason[undefined] <- ifelse(
+      nzchar(defined_in),
+      paste0("command not defined in its context (defined in ", first_files(defined_in), ")"),
+      "command defined by no TeX Live package"
+    )
+  }
+  out
+}
+
+# The first three of a comma-separated list of files, for a short reason.
+first_files <- function(files, n = 3L) {
+  vapply(strsplit(files, ",", fixed = TRUE), function(f) {
+    paste(c(utils::head(f, n), if (length(f) > n) "..."), collapse = ",")
+  }, "")
+}
+
+# Counts per block: rows compiling in text mode, in math mode, not at all.
+compile_summary <- function(result) {
+  blocks <- unique(result$block)
+  counts <- table(factor(result$block, levels = blocks),
+                  factor(result$found, levels = c("text", "math", "none")))
+  out <- as.data.frame.matrix(counts)
+  out <- cbind(block = rownames(out), out, stringsAsFactors = FALSE)
+  rownames(out) <- NULL
+  out
+}
+
+# Code points as the fixtures write them: "U+00E9".
+format_code <- function(code) sprintf("U+%04X", as.integer(code))
+parse_code <- function(text) strtoi(sub("^U\\+", "", text), 16L)
+
+# The two fixtures: every row's mode as found, and every row that does not
+# compile with its reason. Tab-separated, no quoting: the texts hold no tab
+# and no newline, and their trailing spaces are kept.
+write_compile_fixtures <- function(result, dir) {
+  dir.create(dir, recursive = TRUE, showWarnings = FALSE)
+  results <- data.frame(code = format_code(result$code), found = result$found,
+                        context = result$context, stringsAsFactors = FALSE)
+  utils::write.table(results, file.path(dir, "compile-results.tsv"), sep = "\t",
+                     quote = FALSE, row.names = FALSE, fileEncoding = "UTF-8")
+  none <- result[result$found == "none", ]
+  failures <- data.frame(code = format_code(none$code), text = none$latex,
+                         reason = none$reason, error = none$error,
+                         command = ifelse(is.na(none$command), "", none$command),
+                         stringsAsFactors = FALSE)
+  utils::write.table(failures, file.path(dir, "compile-failures.tsv"), sep = "\t",
+                     quote = FALSE, row.names = FALSE, fileEncoding = "UTF-8")
+  invisible(list(results = results, failures = failures))
+}
+
+read_compile_fixture <- function(path) {
+  out <- utils::read.delim(path, quote = "", comment.char = "", colClasses = "character",
+                           strip.white = FALSE, na.strings = character(), encoding = "UTF-8")
+  out$code <- parse_code(out$code)
+  out
+}
