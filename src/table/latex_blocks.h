@@ -35,18 +35,25 @@ inline constexpr BlockInfo latex_blocks[] = {
     // Cyrillic
 
     // Armenian
+    {Block::Armenian, "Armenian", 83, 0x0531, 0x058A},
 
     // Hebrew
+    {Block::Hebrew, "Hebrew", 83, 0x0591, 0x05F4},
 
     // Arabic
+    {Block::Arabic, "Arabic", 76, 0x060C, 0x06F9},
 
     // Thai
+    {Block::Thai, "Thai", 87, 0x0E01, 0x0E5B},
 
     // Georgian
+    {Block::Georgian, "Georgian", 83, 0x10A0, 0x10FD},
 
     // Latin Extended Additional
+    {Block::LatinExtendedAdditional, "Latin Extended Additional", 142, 0x1E02, 0x1EF9},
 
     // Greek Extended
+    {Block::GreekExtended, "Greek Extended", 233, 0x1F00, 0x1FFE},
 
     // General Punctuation
     {Block::GeneralPunctuation, "General Punctuation", 37, 0x2007, 0x2052},
