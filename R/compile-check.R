@@ -64,18 +64,17 @@ parse_tex_log <- function(log) {
 # a shell. Returns whether it compiled and what TeX said.
 run_pdflatex <- function(document, dir, pdflatex) {
   dir.create(dir, recursive = TRUE, showWarnings = FALSE)
-  tex <- file.path(dir, "rows.tex")
-  writeLines(document, tex, useBytes = TRUE)
-  args <- c(
-    "-interaction=nonstopmode", "-halt-on-error", "-no-shell-escape",
-    "-no-file-line-error", paste0("-output-directory=", dir), tex
-  )
+  writeLines(document, file.path(dir, "rows.tex"), useBytes = TRUE)
+  # TeX writes missfont.log and the like into the working directory.
+  old <- setwd(dir)
+  on.exit(setwd(old), add = TRUE)
+  args <- c("-interaction=nonstopmode", "-halt-on-error", "-no-shell-escape",
+            "-no-file-line-error", "rows.tex")
   # A long max_print_line keeps TeX from wrapping its error lines.
   status <- suppressWarnings(system2(pdflatex, shQuote(args), env = "max_print_line=10000",
                                      stdout = FALSE, stderr = FALSE, timeout = 300))
-  log_file <- file.path(dir, "rows.log")
-  log <- if (file.exists(log_file)) readLines(log_file, warn = FALSE) else character()
-  unlink(list.files(dir, full.names = TRUE))
+  log <- if (file.exists("rows.log")) readLines("rows.log", warn = FALSE) else character()
+  unlink(list.files(".", all.files = TRUE, no.. = TRUE))
   parsed <- parse_tex_log(log)
   ok <- identical(as.integer(status), 0L) && is.na(parsed$error)
   if (!ok && is.na(parsed$error)) {
@@ -172,7 +171,14 @@ locate_definitions <- function(commands, texmf = NULL) {
   }
   files <- list.files(file.path(texmf, "tex"), recursive = TRUE, full.names = TRUE,
                       pattern = "\\.(sty|def|ldf|tex|cls|fd|dtx|cfg)$")
-  definers <- "(def|let|gdef|edef|xdef|newcommand\\*?\\{?|renewcommand\\*?\\{?|providecommand\\*?\\{?|DeclareRobustCommand\\*?\\{?|DeclareText[A-Za-z]*\\{|DeclareMath[A-Za-z]*\\{|chardef|mathchardef)"
+  # \def and its kin, \newcommand and its kin, and any declaration
+  # command (\DeclareTextSymbol, \stix@MathSymbol) that takes the name in
+  # braces.
+  definers <- paste0(
+    "(def|let|gdef|edef|xdef|chardef|mathchardef|",
+    "(new|renew|provide)command\\*?\\{?|",
+    "[A-Za-z@]*(Symbol|Command|Accent|Delimiter|Radical|Composite)\\*?\\{)"
+  )
   for (file in files) {
     lines <- tryCatch(readLines(file, warn = FALSE), error = function(e) character())
     if (!length(lines)) next
@@ -335,6 +341,17 @@ compile_summary <- function(result) {
   out <- cbind(block = rownames(out), out, stringsAsFactors = FALSE)
   rownames(out) <- NULL
   out
+}
+
+# Code points as runs of consecutive keys: "U+10A0-U+10C5, U+10C7".
+code_ranges <- function(codes) {
+  codes <- sort(unique(as.integer(codes)))
+  if (!length(codes)) return("")
+  run <- cumsum(c(1L, diff(codes) != 1L))
+  parts <- vapply(split(codes, run), function(r) {
+    if (length(r) == 1L) format_code(r) else paste0(format_code(r[1]), "-", format_code(r[length(r)]))
+  }, "")
+  paste(parts, collapse = ", ")
 }
 
 # Code points as the fixtures write them: "U+00E9".

@@ -86,7 +86,8 @@ cyrillic_ot2_names <- c("FITA")
 # define. Each is loaded only for the rows that use the command.
 command_packages <- c(
   PiDelta = "athnum", PiEta = "athnum", PiChi = "athnum", PiMu = "athnum",
-  partialup = "kpfonts"
+  partialup = "kpfonts",
+  smalltriangleright = "fdsymbol", smalltriangleleft = "fdsymbol"
 )
 
 # The control words of a text, without their backslashes.

@@ -1,0 +1,154 @@
+# The pdfLaTeX compile check: its parts on their own, and the whole table
+# against the recorded fixtures when pdflatex is present.
+
+test_that("row_requirements() gives each script its context", {
+  ns <- compile_internals()
+  cases <- read.table(header = TRUE, sep = "|", quote = "", strip.white = TRUE, text = r"(
+    block                             | mode | text               | context      | encoding | babel
+    Latin-1 Supplement                | text | \'e                | latin        | T1       | NA
+    Latin Extended Additional         | text | \'\ACIRCUMFLEX     | vietnamese   | T5       | NA
+    Latin Extended Additional         | text | \h{A}              | vietnamese   | T5       | NA
+    Latin Extended Additional         | text | \d{A}              | latin        | T1       | NA
+    Latin Extended-B                  | text | \OHORN             | vietnamese   | T5       | NA
+    Latin Extended-B                  | text | \m{B}              | african      | T4       | NA
+    IPA Extensions                    | text | \M{d}              | african      | T4       | NA
+    Greek Extended                    | text | \<\~\textalpha     | greek        | LGR      | polutonikogreek
+    Cyrillic                          | text | \CYRZH             | cyrillic     | T2A      | NA
+    Cyrillic                          | text | \cyrkhk            | cyrillic-x2  | X2       | NA
+    Cyrillic                          | text | \CYRSEMISFTSN      | cyrillic-t2c | T2C      | NA
+    Cyrillic                          | text | \CYRFITA           | cyrillic-ot2 | OT2      | NA
+    Arabic                            | text | \alef              | arabic       | LAE      | arabic
+    Arabic                            | text | \farsikaf          | persian      | LFE      | farsi
+    General Punctuation               | text | \ZWNJ              | persian      | LFE      | farsi
+    Currency Symbols                  | text | \hebnewsheqel      | hebrew       | LHE      | hebrew
+    Alphabetic Presentation Forms     | text | \HebBetDagesh      | hebrew       | LHE      | hebrew
+    Thai                              | text | \thaiKoKai         | thai         | T1       | thai
+    Georgian Supplement               | text | \geoA              | georgian     | T8M      | georgian
+    Mathematical Operators            | math | \leq               | latin        | T1       | NA
+  )")
+  got <- ns$row_requirements(cases$block, cases$mode, cases$text)
+  expect_identical(got$context, cases$context)
+  expect_identical(got$encoding, cases$encoding)
+  expect_identical(got$babel, ifelse(cases$babel == "NA", NA_character_, cases$babel))
+  expect_identical(got$math, cases$mode == "math")
+
+  packages <- ns$row_requirements(c("Ancient Greek Numbers", "Armenian", "Latin-1 Supplement"),
+                                  c("text", "text", "text"), c("\\PiDelta ", "\\armA ", "\\'e"))$packages
+  expect_identical(packages, list(c("textalpha", "athnum"), "armtex", character()))
+})
+
+test_that("requirement_preamble() loads the needed encoding last", {
+  ns <- compile_internals()
+  expect_identical(
+    ns$requirement_preamble("LAE,LFE", "farsi", "athnum"),
+    c("\\usepackage[T1,LAE,LFE]{fontenc}", "\\usepackage{textcomp}",
+      "\\usepackage{amsmath,amssymb,mathtools}", "\\usepackage[english,farsi]{babel}",
+      "\\usepackage{athnum}")
+  )
+  expect_identical(ns$requirement_preamble("T1", NA, character())[1], "\\usepackage[T1]{fontenc}")
+})
+
+test_that("parse_tex_log() finds TeX's first error, the command it names and the line", {
+  ns <- compile_internals()
+  undefined <- c("(./rows.tex", "! Undefined control sequence.", "l.12 {\\HebAlef",
+                 "                 {}}\\par", "! Emergency stop.")
+  expect_identical(ns$parse_tex_log(undefined),
+                   list(error = "! Undefined control sequence.", command = "\\HebAlef", line = 12L))
+  in_macro <- c("! Undefined control sequence.", "<recently read> \\LVec ", "", "l.11 {$\\LVec {}",
+                "$}\\par")
+  expect_identical(ns$parse_tex_log(in_macro)$command, "\\LVec")
+  expect_identical(ns$parse_tex_log(in_macro)$line, 11L)
+  no_line <- c("! LaTeX Error: File `armtex.sty' not found.", "", "Type X to quit")
+  expect_identical(ns$parse_tex_log(no_line)$line, NA_integer_)
+  expect_identical(ns$parse_tex_log(c("This is pdfTeX", "Output written"))$error, NA_character_)
+})
+
+test_that("classify_tex_error() sorts TeX's errors into the fixture's reasons", {
+  ns <- compile_internals()
+  cases <- c(
+    "! Undefined control sequence." = "command not defined in its context",
+    "! Font LHE/cmr/m/n/10=jerus10 at 10.0pt not loadable: Metric (TFM) file not found." =
+      "no font for this encoding in Debian's TeX Live",
+    "! Package fontenc Error: Encoding file `t8menc.def' not found." =
+      "no font for this encoding in Debian's TeX Live",
+    "! LaTeX Error: File `armtex.sty' not found." = "package not in Debian's TeX Live",
+    "! LaTeX Error: Command \\peh unavailable in encoding LAE." = "command not in the font encoding",
+    "! Missing character: There is no ^^a3 in font cmr10!" = "character missing from the font",
+    "! Missing $ inserted." = "command for the other mode",
+    "! LaTeX Error: Command \\textbullet invalid in math mode." = "command for the other mode",
+    "! Extra }, or forgotten $." = "other TeX error"
+  )
+  expect_identical(ns$classify_tex_error(names(cases)), unname(cases))
+  expect_identical(ns$classify_tex_error(NA_character_), NA_character_)
+})
+
+test_that("find_failures() finds every culprit, with and without TeX's line hint", {
+  ns <- compile_internals()
+  bad <- c(3L, 4L, 17L, 40L)
+  fake <- function(hint) {
+    runs <- 0L
+    compile <- function(positions) {
+      runs <<- runs + 1L
+      hit <- which(positions %in% bad)
+      if (!length(hit)) return(list(ok = TRUE, row = NA_integer_))
+      list(ok = FALSE, error = paste("row", positions[hit[1]]), row = hint(hit[1], length(positions)))
+    }
+    environment()
+  }
+  hints <- list(
+    exact = function(at, n) at,
+    none = function(at, n) NA_integer_,
+    wrong = function(at, n) if (at < n) at + 1L else NA_integer_
+  )
+  for (name in names(hints)) {
+    f <- fake(hints[[name]])
+    found <- ns$find_failures(1:40, f$compile)
+    expect_identical(found$positions, bad, info = name)
+    expect_identical(vapply(found$results, `[[`, "", "error"), paste("row", bad), info = name)
+  }
+  exact <- fake(hints$exact)
+  ns$find_failures(1:40, exact$compile)
+  expect_lte(exact$runs, 1L + 2L * length(bad))
+  expect_identical(ns$find_failures(1:10, fake(hints$exact)$compile)$positions, c(3L, 4L))
+  expect_identical(ns$find_failures(integer(), fake(hints$exact)$compile)$positions, integer())
+})
+
+test_that("a real pdflatex run names the row that fails and TeX's reason", {
+  skip_without_pdflatex()
+  ns <- compile_internals()
+  dir <- withr::local_tempdir()
+  preamble <- ns$requirement_preamble("T1", NA, character())
+  texts <- c("\\textless ", "\\nosuchcommandhere ", "x", "\\leq ")
+  compile <- ns$group_compiler(preamble, texts, FALSE, dir, Sys.which("pdflatex"))
+  found <- ns$find_failures(seq_along(texts), compile)
+  expect_identical(found$positions, c(2L, 4L))
+  expect_identical(found$results[[1]]$command, "\\nosuchcommandhere")
+  expect_identical(ns$classify_tex_error(vapply(found$results, `[[`, "", "error")),
+                   c("command not defined in its context", "command for the other mode"))
+  # A name with shell syntax in it reaches pdflatex as one argument.
+  odd <- file.path(dir, "a b;$(touch x)")
+  expect_true(ns$run_pdflatex(ns$check_document(preamble, "x", FALSE), odd, Sys.which("pdflatex"))$ok)
+  expect_false(file.exists("x"))
+})
+
+test_that("the whole table compiles as recorded, each row in its declared mode", {
+  skip_without_pdflatex()
+  ns <- compile_internals()
+  recorded <- ns$read_compile_fixture(test_path("fixtures", "compile-results.tsv"))
+  failures <- ns$read_compile_fixture(test_path("fixtures", "compile-failures.tsv"))
+  tab <- latex_table()
+  result <- ns$compile_check(tab)
+
+  was <- recorded$found[match(result$code, recorded$code)]
+  stopped <- result$found == "none" & !is.na(was) & was != "none"
+  expect_identical(ns$format_code(result$code[stopped]), character(),
+                   label = "rows that compiled and no longer compile")
+  new_failure <- result$found == "none" & !(result$code %in% failures$code)
+  expect_identical(ns$format_code(result$code[new_failure]), character(),
+                   label = "rows that fail and are not recorded as failing")
+  disagree <- result$found != "none" & result$found != result$declared
+  expect_identical(ns$format_code(result$code[disagree]), character(),
+                   label = "rows that compile only in the other mode than declared")
+  expect_identical(sort(recorded$code), sort(tab$code),
+                   label = "rows of the fixture (rerun tools/compile-check.R when the table changes)")
+})

@@ -1,0 +1,41 @@
+# Compile-checks the whole table with pdfLaTeX and records the result as
+# the fixtures of the test suite: every row's mode as found, and every row
+# that does not compile with TeX's reason. Prints the counts per block and
+# the failing rows. Run from the package root with the package installed:
+#
+#   Rscript tools/compile-check.R [fixture directory]
+args <- commandArgs(trailingOnly = TRUE)
+dir <- if (length(args)) args[1] else file.path("tests", "testthat", "fixtures")
+
+ns <- asNamespace("inkmorph")
+rows <- inkmorph::latex_table()
+started <- Sys.time()
+result <- ns$compile_check(rows, locate = TRUE)
+elapsed <- as.numeric(difftime(Sys.time(), started, units = "secs"))
+ns$write_compile_fixtures(result, dir)
+
+options(width = 200)
+cat(sprintf("%d rows checked in %.0f s; fixtures written to %s\n\n", nrow(rows), elapsed, dir))
+summary <- ns$compile_summary(result)
+print(summary, row.names = FALSE)
+cat(sprintf("\ntotal: %d text, %d math, %d none\n",
+            sum(summary$text), sum(summary$math), sum(summary$none)))
+
+disagree <- result[result$found != "none" & result$found != result$declared, ]
+if (nrow(disagree)) {
+  cat("\nrows whose declared mode differs from the mode they compile in:\n")
+  print(data.frame(code = ns$format_code(disagree$code), text = disagree$latex,
+                   declared = disagree$declared, found = disagree$found), row.names = FALSE)
+}
+
+none <- result[result$found == "none", ]
+if (nrow(none)) {
+  cat("\nrows that do not compile, by reason and TeX's first error:\n")
+  key <- paste(none$reason, none$error, ifelse(is.na(none$command), "", none$command), sep = "\r")
+  for (group in split(seq_len(nrow(none)), factor(key, levels = unique(key)))) {
+    first <- none[group[1], ]
+    cat(sprintf("\n%s (%d rows): %s%s\n  %s\n", first$reason, length(group), first$error,
+                if (is.na(first$command)) "" else paste0(" ", first$command),
+                ns$code_ranges(none$code[group])))
+  }
+}
