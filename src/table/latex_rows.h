@@ -283,7 +283,7 @@ inline constexpr LatexRow latex_rows[] = {
     {0x0196, R"(\m{I})", B::LatinExtendedB, T},
     {0x0198, R"(\m{K})", B::LatinExtendedB, T},
     {0x0199, R"(\m{k})", B::LatinExtendedB, T},
-    {0x019D, R"(\m{N})", B::LatinExtendedB, T},
+    {0x019D, R"(\m{J})", B::LatinExtendedB, T},
     {0x01A0, R"(\OHORN )", B::LatinExtendedB, T},
     {0x01A1, R"(\ohorn )", B::LatinExtendedB, T},
     {0x01A4, R"(\m{P})", B::LatinExtendedB, T},
@@ -359,7 +359,7 @@ inline constexpr LatexRow latex_rows[] = {
     {0x030F, R"(\textdoublegrave )", B::CombiningDiacriticalMarks, T},
     {0x0331, R"(\underbar )", B::CombiningDiacriticalMarks, M},
     {0x0332, R"(\underline )", B::CombiningDiacriticalMarks, M},
-    {0x0337, R"(\middleslash )", B::CombiningDiacriticalMarks, M},
+    {0x0337, R"(\not )", B::CombiningDiacriticalMarks, M},
     {0x0338, R"(\not )", B::CombiningDiacriticalMarks, M},
 
     // Greek and Coptic
