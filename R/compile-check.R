@@ -167,7 +167,10 @@ locate_definitions <- function(commands, texmf = NULL) {
   if (is.null(texmf)) {
     kpsewhich <- Sys.which("kpsewhich")
     if (!nzchar(kpsewhich)) return(found)
-    texmf <- system2(kpsewhich, shQuote("-var-value=TEXMFDIST"), stdout = TRUE)
+    # TeX Live's own tree and the one of Debian's separate TeX packages.
+    texmf <- unique(c(system2(kpsewhich, shQuote("-var-value=TEXMFDIST"), stdout = TRUE),
+                      system2(kpsewhich, shQuote("-var-value=TEXMFDEBIAN"), stdout = TRUE)))
+    texmf <- texmf[nzchar(texmf)]
   }
   files <- list.files(file.path(texmf, "tex"), recursive = TRUE, full.names = TRUE,
                       pattern = "\\.(sty|def|ldf|tex|cls|fd|dtx|cfg)$")
@@ -177,7 +180,7 @@ locate_definitions <- function(commands, texmf = NULL) {
   definers <- paste0(
     "(def|let|gdef|edef|xdef|chardef|mathchardef|",
     "(new|renew|provide)command\\*?\\{?|",
-    "[A-Za-z@]*(Symbol|Command|Accent|Delimiter|Radical|Composite)\\*?\\{)"
+    "[A-Za-z@]*(Symbol|Command|Accent|Delimiter|Radical|Composite)[A-Za-z]*\\*?\\{?)"
   )
   for (file in files) {
     lines <- tryCatch(readLines(file, warn = FALSE), error = function(e) character())

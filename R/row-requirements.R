@@ -58,8 +58,10 @@ t5_command_pattern <- paste0(
   "OCIRCUMFLEX|ocircumflex|OHORN|ohorn|UHORN|uhorn|h)(?![A-Za-z])"
 )
 
-# The modified letters of T4, the African encoding: "\m{b}", "\M{D}".
-t4_command_pattern <- "\\\\[mM]\\{"
+# The commands of T4, the African encoding, that T1 lacks: the modified
+# letters "\m{b}", "\M{D}", the barred letters "\B{h}", and the ligature
+# letters "\tsh", "\TSH".
+t4_command_pattern <- "\\\\([mMB]\\{|(tsh|TSH)(?![A-Za-z]))"
 
 # Commands of Persian that only LFE, arabi's Farsi encoding, provides.
 lfe_command_pattern <- "\\\\(peh|tcheh|jeh|farsikaf|gaf|farsiya|ZWNJ)(?![A-Za-z])"
@@ -87,6 +89,8 @@ cyrillic_ot2_names <- c("FITA")
 command_packages <- c(
   PiDelta = "athnum", PiEta = "athnum", PiChi = "athnum", PiMu = "athnum",
   partialup = "kpfonts",
+  textreve = "tipa", textschwa = "tipa", textdoublegrave = "tipa",
+  textvbaraccent = "tipa", textdoublevbaraccent = "tipa",
   smalltriangleright = "fdsymbol", smalltriangleleft = "fdsymbol"
 )
 
@@ -129,7 +133,7 @@ row_requirements <- function(block, mode, text) {
   context[is.na(context)] <- "latin"
 
   latin <- context == "latin"
-  context[latin & grepl(t4_command_pattern, text)] <- "african"
+  context[latin & grepl(t4_command_pattern, text, perl = TRUE)] <- "african"
   context[latin & grepl(t5_command_pattern, text, perl = TRUE)] <- "vietnamese"
   context[latin & grepl(hebrew_command_pattern, text)] <- "hebrew"
   context[latin & grepl(lfe_command_pattern, text, perl = TRUE)] <- "persian"

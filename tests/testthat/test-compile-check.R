@@ -11,6 +11,8 @@ test_that("row_requirements() gives each script its context", {
     Latin Extended Additional         | text | \d{A}              | latin        | T1       | NA
     Latin Extended-B                  | text | \OHORN             | vietnamese   | T5       | NA
     Latin Extended-B                  | text | \m{B}              | african      | T4       | NA
+    Latin Extended-A                  | text | \B{h}              | african      | T4       | NA
+    IPA Extensions                    | text | \tsh               | african      | T4       | NA
     IPA Extensions                    | text | \M{d}              | african      | T4       | NA
     Greek Extended                    | text | \<\~\textalpha     | greek        | LGR      | polutonikogreek
     Cyrillic                          | text | \CYRZH             | cyrillic     | T2A      | NA
