@@ -258,6 +258,14 @@ check_rows_in_mode <- function(rows, table, requirements, math, dir, pdflatex, c
   do.call(rbind, c(list(empty), failures))
 }
 
+# Parallel pdflatex runs: every core, or two where R CMD check limits the
+# cores a package may use.
+check_cores <- function() {
+  limit <- tolower(Sys.getenv("_R_CHECK_LIMIT_CORES_", ""))
+  if (nzchar(limit) && limit != "false") return(2L)
+  max(1L, parallel::detectCores(), na.rm = TRUE)
+}
+
 #' Compile-check table rows with pdfLaTeX
 #'
 #' Each row is typeset in the context of row_requirements(), first in its
@@ -276,7 +284,7 @@ check_rows_in_mode <- function(rows, table, requirements, math, dir, pdflatex, c
 #'   it names) and `reason`.
 #' @noRd
 compile_check <- function(table = latex_table(), pdflatex = Sys.which("pdflatex"),
-                          cores = parallel::detectCores(), batch_size = 24L,
+                          cores = check_cores(), batch_size = 24L,
                           locate = FALSE) {
   if (!nzchar(pdflatex)) stop("pdflatex is not available")
   cores <- max(1L, as.integer(cores), na.rm = TRUE)
