@@ -62,7 +62,7 @@ parse_tex_log <- function(log) {
 # Runs pdflatex on a document in a directory of its own, with the
 # arguments passed as separate, quoted words: nothing in a text can reach
 # a shell. Returns whether it compiled and what TeX said.
-run_pdflatex <- function(document, dir, pdflatex) {
+run_pdflatex <- function(document, dir, pdflatex, texinputs = NULL) {
   dir.create(dir, recursive = TRUE, showWarnings = FALSE)
   writeLines(document, file.path(dir, "rows.tex"), useBytes = TRUE)
   # TeX writes missfont.log and the like into the working directory.
@@ -71,7 +71,10 @@ run_pdflatex <- function(document, dir, pdflatex) {
   args <- c("-interaction=nonstopmode", "-halt-on-error", "-no-shell-escape",
             "-no-file-line-error", "rows.tex")
   # A long max_print_line keeps TeX from wrapping its error lines.
-  status <- suppressWarnings(system2(pdflatex, shQuote(args), env = "max_print_line=10000",
+  # `texinputs`: a folder searched before TeX's own (the trailing colon).
+  env <- c("max_print_line=10000",
+           if (!is.null(texinputs)) paste0("TEXINPUTS=", shQuote(paste0(texinputs, ":"))))
+  status <- suppressWarnings(system2(pdflatex, shQuote(args), env = env,
                                      stdout = FALSE, stderr = FALSE, timeout = 300))
   log <- if (file.exists("rows.log")) readLines("rows.log", warn = FALSE) else character()
   unlink(list.files(".", all.files = TRUE, no.. = TRUE))
@@ -86,13 +89,13 @@ run_pdflatex <- function(document, dir, pdflatex) {
 # A compiler for one group of rows (one preamble, one mode): takes the
 # positions of some of `texts` and compiles them as one document, saying
 # which of them TeX stopped at.
-group_compiler <- function(preamble, texts, math, dir, pdflatex) {
+group_compiler <- function(preamble, texts, math, dir, pdflatex, texinputs = NULL) {
   count <- 0L
   first_line <- length(preamble) + length(check_preamble_lines) + 3L
   function(positions) {
     count <<- count + 1L
     document <- check_document(preamble, texts[positions], math)
-    result <- run_pdflatex(document, file.path(dir, count), pdflatex)
+    result <- run_pdflatex(document, file.path(dir, count), pdflatex, texinputs)
     at <- result$line - first_line + 1L
     result$row <- if (!is.na(at) && at >= 1L && at <= length(positions)) at else NA_integer_
     result
@@ -199,11 +202,11 @@ locate_definitions <- function(commands, texmf = NULL) {
 # Runs every group of `jobs` (a list of list(preamble, texts, math,
 # positions)) in parallel and returns, per job, the failing positions with
 # TeX's results.
-run_check_jobs <- function(jobs, dir, pdflatex, cores) {
+run_check_jobs <- function(jobs, dir, pdflatex, cores, texinputs = NULL) {
   work <- function(j) {
     job <- jobs[[j]]
     compile <- group_compiler(job$preamble, job$texts, job$math,
-                              file.path(dir, j), pdflatex)
+                              file.path(dir, j), pdflatex, texinputs)
     probe <- compile(integer())
     if (!probe$ok) {
       # The preamble itself fails: every row of the group fails with it.
@@ -220,15 +223,13 @@ run_check_jobs <- function(jobs, dir, pdflatex, cores) {
 }
 
 # Splits rows (by index into `table`) into jobs: one preamble and one mode
-# per job, at most `batch_size` rows each.
-make_check_jobs <- function(rows, table, requirements, math, batch_size) {
-  key <- paste(requirements$context[rows],
-               vapply(requirements$packages[rows], paste, "", collapse = ","),
-               sep = "|")
+# per job, at most `batch_size` rows each. `preambles` holds every row's
+# preamble lines.
+make_check_jobs <- function(rows, table, preambles, math, batch_size) {
+  key <- vapply(preambles[rows], paste, "", collapse = "\n")
   jobs <- list()
   for (group in split(rows, factor(key, levels = unique(key)))) {
-    req <- requirements[group[1], ]
-    preamble <- requirement_preamble(req$fontenc, req$babel, req$packages[[1]])
+    preamble <- preambles[[group[1]]]
     for (batch in split(group, ceiling(seq_along(group) / batch_size))) {
       jobs <- c(jobs, list(list(preamble = preamble, texts = table$latex[batch],
                                 math = math, rows = batch)))
@@ -239,12 +240,14 @@ make_check_jobs <- function(rows, table, requirements, math, batch_size) {
 
 # Compiles `rows` in the given mode; returns a data frame of the rows that
 # fail, with TeX's first error line and the command it names.
-check_rows_in_mode <- function(rows, table, requirements, math, dir, pdflatex, cores, batch_size) {
+check_rows_in_mode <- function(rows, table, preambles, math, dir, pdflatex, cores, batch_size,
+                               texinputs = NULL) {
   empty <- data.frame(row = integer(), error = character(), command = character(),
                       stringsAsFactors = FALSE)
   if (!length(rows)) return(empty)
-  jobs <- make_check_jobs(rows, table, requirements, math, batch_size)
-  outcomes <- run_check_jobs(jobs, file.path(dir, if (math) "math" else "text"), pdflatex, cores)
+  jobs <- make_check_jobs(rows, table, preambles, math, batch_size)
+  outcomes <- run_check_jobs(jobs, file.path(dir, if (math) "math" else "text"), pdflatex, cores,
+                             texinputs)
   failures <- Map(function(job, outcome) {
     if (inherits(outcome, "try-error")) stop(outcome)
     if (!length(outcome$positions)) return(empty)
@@ -277,6 +280,9 @@ check_cores <- function() {
 #' @param batch_size Rows per document.
 #' @param locate Look undefined commands up in the TeX tree to tell a
 #'   command that no package defines from one defined elsewhere.
+#' @param support Typeset every row in running T1 text under the preamble
+#'   of latex_requirements() (with inkmorph.sty) instead of in its script's
+#'   own context.
 #' @return A data frame with one row per table row: `code`, `latex`,
 #'   `block`, `declared` (the table's mode), `context`, `packages`,
 #'   `found` ("text", "math" or "none"), and for a row that fails in its
@@ -285,7 +291,7 @@ check_cores <- function() {
 #' @noRd
 compile_check <- function(table = latex_table(), pdflatex = Sys.which("pdflatex"),
                           cores = check_cores(), batch_size = 24L,
-                          locate = FALSE) {
+                          locate = FALSE, support = FALSE) {
   if (!nzchar(pdflatex)) stop("pdflatex is not available")
   cores <- max(1L, as.integer(cores), na.rm = TRUE)
   dir <- tempfile("inkmorph-compile-")
@@ -293,17 +299,26 @@ compile_check <- function(table = latex_table(), pdflatex = Sys.which("pdflatex"
   on.exit(unlink(dir, recursive = TRUE), add = TRUE)
 
   requirements <- row_requirements(table$block, table$mode, table$latex)
+  if (support) {
+    # Every row in running T1 text, under the preamble that
+    # latex_requirements() gives for its character alone.
+    preambles <- lapply(table$char, latex_requirements)
+    texinputs <- dirname(latex_support_path())
+  } else {
+    preambles <- lapply(seq_len(nrow(table)), function(i) {
+      requirement_preamble(requirements$fontenc[i], requirements$babel[i],
+                           requirements$packages[[i]])
+    })
+    texinputs <- NULL
+  }
   declared_math <- table$mode == "math"
   all_rows <- seq_len(nrow(table))
-  first <- rbind(
-    check_rows_in_mode(all_rows[!declared_math], table, requirements, FALSE, dir, pdflatex, cores, batch_size),
-    check_rows_in_mode(all_rows[declared_math], table, requirements, TRUE, dir, pdflatex, cores, batch_size)
-  )
+  run <- function(rows, math) {
+    check_rows_in_mode(rows, table, preambles, math, dir, pdflatex, cores, batch_size, texinputs)
+  }
+  first <- rbind(run(all_rows[!declared_math], FALSE), run(all_rows[declared_math], TRUE))
   failed <- first$row
-  other <- rbind(
-    check_rows_in_mode(failed[declared_math[failed]], table, requirements, FALSE, dir, pdflatex, cores, batch_size),
-    check_rows_in_mode(failed[!declared_math[failed]], table, requirements, TRUE, dir, pdflatex, cores, batch_size)
-  )
+  other <- rbind(run(failed[declared_math[failed]], FALSE), run(failed[!declared_math[failed]], TRUE))
 
   found <- table$mode
   found[failed] <- ifelse(declared_math[failed], "text", "math")

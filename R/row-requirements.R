@@ -19,7 +19,7 @@ script_contexts <- function() {
     fontenc = c(
       "T1", "T5", "T4", "LGR",
       "T2A", "X2", "T2B", "T2C", "OT2",
-      "LHE", "LFE,LAE", "LAE,LFE", "T1", "T1", "T8M"
+      "LHE", "LFE,LAE", "LAE,LFE", "LTH", "T1", "T8M"
     ),
     babel = c(
       NA, NA, NA, "polutonikogreek",
