@@ -59,9 +59,10 @@ parse_tex_log <- function(log) {
   list(error = trimws(log[first]), command = command, line = line)
 }
 
-# Runs pdflatex on a document in a directory of its own, with the
-# arguments passed as separate, quoted words: nothing in a text can reach
-# a shell. Returns whether it compiled and what TeX said.
+# Runs pdflatex on a document in a directory of its own, in nonstop mode
+# (TeX never waits for input), with the arguments passed as separate,
+# quoted words: nothing in a text can reach a shell. Returns whether it
+# compiled and what TeX said.
 run_pdflatex <- function(document, dir, pdflatex, texinputs = NULL) {
   dir.create(dir, recursive = TRUE, showWarnings = FALSE)
   writeLines(document, file.path(dir, "rows.tex"), useBytes = TRUE)
@@ -75,7 +76,7 @@ run_pdflatex <- function(document, dir, pdflatex, texinputs = NULL) {
   env <- c("max_print_line=10000",
            if (!is.null(texinputs)) paste0("TEXINPUTS=", shQuote(paste0(texinputs, ":"))))
   status <- suppressWarnings(system2(pdflatex, shQuote(args), env = env,
-                                     stdout = FALSE, stderr = FALSE, timeout = 300))
+                                     stdout = FALSE, stderr = FALSE))
   log <- if (file.exists("rows.log")) readLines("rows.log", warn = FALSE) else character()
   unlink(list.files(".", all.files = TRUE, no.. = TRUE))
   parsed <- parse_tex_log(log)

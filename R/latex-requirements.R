@@ -39,8 +39,8 @@ latex_requirements <- function(x = character(), file = NULL, details = FALSE) {
     abort_inkmorph("`details` must be TRUE or FALSE", "inkmorph_error_argument")
   }
   text <- enc2utf8(x[!is.na(x)])
+  if (!all(validUTF8(text))) abort_inkmorph("`x` is not valid UTF-8", "inkmorph_error_encoding")
   codes <- unlist(lapply(text, utf8ToInt))
-  if (anyNA(codes)) abort_inkmorph("`x` is not valid UTF-8", "inkmorph_error_encoding")
 
   tab <- latex_table()
   rows <- tab[tab$code %in% codes, ]

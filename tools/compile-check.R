@@ -4,6 +4,9 @@
 # the failing rows. Run from the package root with the package installed:
 #
 #   Rscript tools/compile-check.R [fixture directory]
+#
+# Then checks every row again in running T1 text under the preamble of
+# latex_requirements() with inkmorph.sty, and prints those counts too.
 args <- commandArgs(trailingOnly = TRUE)
 dir <- if (length(args)) args[1] else file.path("tests", "testthat", "fixtures")
 
@@ -38,4 +41,20 @@ if (nrow(none)) {
                 if (is.na(first$command)) "" else paste0(" ", first$command),
                 ns$code_ranges(none$code[group])))
   }
+}
+
+cat("\nwith inkmorph.sty: every row in running T1 text under latex_requirements()\n")
+support <- ns$compile_check(rows, support = TRUE)
+placeholder <- support$context %in% ns$placeholder_contexts & support$found != "none"
+counts <- data.frame(block = unique(support$block))
+counts$compiles <- as.vector(tapply(support$found != "none" & !placeholder,
+                                    factor(support$block, levels = counts$block), sum))
+counts$placeholder <- as.vector(tapply(placeholder, factor(support$block, levels = counts$block), sum))
+counts$none <- as.vector(tapply(support$found == "none", factor(support$block, levels = counts$block), sum))
+print(counts, row.names = FALSE)
+cat(sprintf("\ntotal: %d compile, %d print the placeholder, %d do not compile\n",
+            sum(counts$compiles), sum(counts$placeholder), sum(counts$none)))
+if (any(support$found == "none")) {
+  bad <- support[support$found == "none", ]
+  print(data.frame(code = ns$format_code(bad$code), text = bad$latex, error = bad$error), row.names = FALSE)
 }

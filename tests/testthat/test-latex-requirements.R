@@ -1,0 +1,85 @@
+# latex_requirements() and the support package: the preamble that converted
+# text needs, and a multilingual document that compiles under it.
+
+# Converts text as running text: each character with a row becomes its
+# text, and each run of math-mode texts is wrapped in \ensuremath{}.
+convert_running_text <- function(line) {
+  tab <- latex_table()
+  codes <- utf8ToInt(line)
+  at <- match(codes, tab$code)
+  out <- ifelse(is.na(at), intToUtf8(codes, multiple = TRUE), tab$latex[at])
+  math <- !is.na(at) & tab$mode[at] == "math"
+  runs <- rle(math)
+  ends <- cumsum(runs$lengths)
+  starts <- ends - runs$lengths + 1L
+  pieces <- Map(function(s, e, m) {
+    text <- paste(out[s:e], collapse = "")
+    if (m) paste0("\\ensuremath{", text, "}") else text
+  }, starts, ends, runs$values)
+  paste(unlist(pieces), collapse = "")
+}
+
+test_that("latex_requirements() lists the encodings and packages the characters need", {
+  expect_identical(
+    latex_requirements("caf\u00e9 \u2264"),
+    c("\\usepackage[T1]{fontenc}", "\\usepackage{textcomp}",
+      "\\usepackage{amsmath,amssymb,mathtools}", "\\usepackage{inkmorph}")
+  )
+  lines <- latex_requirements(c("\u0436", NA, "\u1ea5\u0259", "\u0e01"))
+  expect_identical(lines[1], "\\usepackage[T2A,T5,LTH,T1]{fontenc}")
+  expect_true("\\usepackage{tipa}" %in% lines)
+  expect_identical(lines[length(lines)], "\\usepackage{inkmorph}")
+  greek_numbers <- latex_requirements("\U00010144")
+  expect_identical(match(c("\\usepackage[greek,english]{babel}", "\\usepackage{athnum}"), greek_numbers),
+                   c(4L, 5L))
+})
+
+test_that("latex_requirements(details = TRUE) tells which character needs which line", {
+  got <- latex_requirements("\u0436x\u2264\u05d0\u00e9", details = TRUE)
+  expect_identical(got$char, c("\u00e9", "\u0436", "\u05d0", "\u2264"))
+  expect_identical(got$needs, c("\\usepackage[T1]{fontenc}", "\\usepackage[T2A,T1]{fontenc}",
+                                "\\usepackage{inkmorph}", "\\usepackage{amsmath,amssymb,mathtools}"))
+  expect_identical(got$mode, c("text", "text", "text", "math"))
+})
+
+test_that("latex_requirements() reads a file and refuses bad arguments", {
+  path <- test_path("fixtures", "multilingual.txt")
+  expect_identical(latex_requirements(file = path),
+                   latex_requirements(readLines(path, encoding = "UTF-8")))
+  expect_error(latex_requirements(1), class = "inkmorph_error_argument")
+  expect_error(latex_requirements("a", details = NA), class = "inkmorph_error_argument")
+  expect_error(latex_requirements(file = c("a", "b")), class = "inkmorph_error_argument")
+  expect_error(latex_requirements(file = tempfile()), class = "inkmorph_error_file")
+  broken <- rawToChar(as.raw(c(0x61, 0xff)))
+  Encoding(broken) <- "UTF-8"
+  expect_error(latex_requirements(broken), class = "inkmorph_error_encoding")
+})
+
+test_that("the installed inkmorph.sty holds the declarations the table calls for", {
+  sty <- readLines(latex_support_path())
+  ns <- compile_internals()
+  expect_identical(ns$support_generated_part(sty), ns$support_declarations())
+  expect_true(any(sty == "\\inkmorph@placeholder{\\HebAlef}{05D0}"))
+  expect_true(any(sty == "\\inkmorph@symbol{T2A}{\\CYRZH}"))
+  expect_true(any(sty == "\\inkmorph@accent{T5}{\\h}"))
+})
+
+test_that("a multilingual text converted under its preamble compiles with pdfLaTeX", {
+  skip_without_pdflatex()
+  ns <- compile_internals()
+  lines <- readLines(test_path("fixtures", "multilingual.txt"), encoding = "UTF-8")
+  body <- paste0(vapply(lines, convert_running_text, "", USE.NAMES = FALSE), "\\par")
+  dir <- withr::local_tempdir()
+  document <- c("\\documentclass{article}", latex_requirements(lines),
+                "\\begin{document}", body, "\\end{document}")
+  result <- ns$run_pdflatex(document, dir, Sys.which("pdflatex"), dirname(latex_support_path()))
+  expect_identical(result$error, NA_character_)
+  expect_true(result$ok)
+})
+
+test_that("every row compiles in running text under its preamble and inkmorph.sty", {
+  skip_without_pdflatex()
+  result <- compile_internals()$compile_check(support = TRUE)
+  none <- result$code[result$found == "none"]
+  expect_identical(compile_internals()$format_code(none), character())
+})
