@@ -24,7 +24,7 @@ test_that("row_requirements() gives each script its context", {
     General Punctuation               | text | \ZWNJ              | persian      | LFE      | farsi
     Currency Symbols                  | text | \hebnewsheqel      | hebrew       | LHE      | hebrew
     Alphabetic Presentation Forms     | text | \HebBetDagesh      | hebrew       | LHE      | hebrew
-    Thai                              | text | \thaiKoKai         | thai         | T1       | thai
+    Thai                              | text | \thaiKoKai         | thai         | LTH      | thai
     Georgian Supplement               | text | \geoA              | georgian     | T8M      | georgian
     Mathematical Operators            | math | \leq               | latin        | T1       | NA
   )")
