@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "convert/output_file.h"
 
@@ -63,8 +62,11 @@ void run(const char* input_path, const char* output_path, MathStyle math,
   input.fd = open(input_path, O_RDONLY | O_CLOEXEC);
   if (input.fd < 0) return fail_file(result, "open", input_path, errno);
 
-  std::vector<unsigned char> in_buffer(CARRY_MAX + BLOCK_SIZE);
-  std::vector<char> out_buffer(BLOCK_SIZE);
+  // std::string as plain byte buffers: its code lives in libstdc++, so no
+  // template instance of it is emitted into (and exported from) the library.
+  std::string in_storage(CARRY_MAX + BLOCK_SIZE, '\0');
+  std::string out_buffer(BLOCK_SIZE, '\0');
+  unsigned char* const in_buffer = reinterpret_cast<unsigned char*>(&in_storage[0]);
 
   OutputFile output;
   OutputFailure failure = output.open(output_path);
@@ -78,21 +80,21 @@ void run(const char* input_path, const char* output_path, MathStyle math,
   std::uint64_t since_check = 0;
 
   for (;;) {
-    const ssize_t got = read_some(input.fd, in_buffer.data() + carried, BLOCK_SIZE);
+    const ssize_t got = read_some(input.fd, in_buffer + carried, BLOCK_SIZE);
     if (got < 0) return fail_file(result, "read", input_path, errno);
     const bool at_end = got == 0;
     const std::size_t available = carried + static_cast<std::size_t>(got);
-    const unsigned char* block = in_buffer.data();
+    const unsigned char* block = in_buffer;
 
     std::size_t position = 0;
     for (;;) {
       const StepResult step = convert_step(state, block + position, available - position,
-                                           out_buffer.data() + pending,
+                                           &out_buffer[0] + pending,
                                            out_buffer.size() - pending, at_end);
       position += step.consumed;
       pending += step.produced;
       if (step.status == StepStatus::OutputFull) {
-        failure = output.write(out_buffer.data(), pending);
+        failure = output.write(&out_buffer[0], pending);
         if (failure.step != OutputStep::None) return fail_output(result, output_path, failure);
         pending = 0;
         continue;
@@ -113,7 +115,7 @@ void run(const char* input_path, const char* output_path, MathStyle math,
     }
     line_feeds += count_line_feeds(block, position);
     carried = available - position;
-    if (carried > 0) std::memmove(in_buffer.data(), block + position, carried);
+    if (carried > 0) std::memmove(in_buffer, block + position, carried);
     if (at_end) break;
 
     since_check += static_cast<std::uint64_t>(got);
@@ -128,7 +130,7 @@ void run(const char* input_path, const char* output_path, MathStyle math,
   }
 
   if (pending > 0) {
-    failure = output.write(out_buffer.data(), pending);
+    failure = output.write(&out_buffer[0], pending);
     if (failure.step != OutputStep::None) return fail_output(result, output_path, failure);
   }
   failure = output.commit();

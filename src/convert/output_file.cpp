@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -33,10 +32,10 @@ int resolve_links(const std::string& path, std::string* resolved) {
       return errno;
     }
     if (!S_ISLNK(info.st_mode)) break;
-    std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
-    const ssize_t n = readlink(current.c_str(), target.data(), target.size() - 1);
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(current.c_str(), &link[0], link.size());
     if (n < 0) return errno;
-    const std::string link(target.data(), static_cast<std::size_t>(n));
+    link.resize(static_cast<std::size_t>(n));
     current = (!link.empty() && link[0] == '/') ? link : directory_of(current) + link;
     if (hop == 39) return ELOOP;
   }
@@ -80,15 +79,12 @@ OutputFailure OutputFile::open(const std::string& path) {
 
   replace_ = true;
   temp_ = directory_of(target_) + "." + name_of(target_) + ".inkmorph-XXXXXX";
-  std::vector<char> name(temp_.begin(), temp_.end());
-  name.push_back('\0');
-  fd_ = mkostemp(name.data(), O_CLOEXEC);
+  fd_ = mkostemp(&temp_[0], O_CLOEXEC);  // fills in the X's
   if (fd_ < 0) {
     const int error = errno;
     temp_.clear();
     return {OutputStep::Create, error};
   }
-  temp_.assign(name.data());
   if (fchmod(fd_, mode) != 0) {
     const int error = errno;
     abandon();
