@@ -92,6 +92,7 @@ test_that("a device or FIFO output is written directly, never replaced", {
 
   dir <- local_dir()
   fifo <- file.path(dir, "pipe")
+  skip_if_not_installed("processx")
   skip_if(system2("mkfifo", shQuote(fifo)) != 0, "mkfifo failed")
   reader <- processx::process$new("cat", fifo, stdout = "|")
   inkmorph_file(input, fifo)
