@@ -65,6 +65,8 @@ def tools(corpus, out, size):
     rs = ["Rscript", "--vanilla"]
     t = [
         ("cat", ["sh", "-c", 'cat "$0" > "$1"', corpus, out], reps_out, False),
+        # The same copy made durable, as inkmorph_file() makes its output.
+        ("cat + sync", ["sh", "-c", 'cat "$0" > "$1" && sync "$1"', corpus, out], reps_out, False),
         ("C++ decode+rewrite", [os.path.join(BIN, "decode_copy"), corpus, out, str(reps_in)], 1, True),
         ("stdio fgetwc loop", [os.path.join(BIN, "stdio_reference"), corpus, out + ".ref"], 1 if fast else 5, True),
         ("inkmorph_file()", rs + [os.path.join(PEERS, "inkmorph_file_peer.R"), corpus, out, str(reps_in)], 1, True),
@@ -119,7 +121,9 @@ def main():
     print()
     for kind, need in (("prose", 0.5), ("mixed", 0.25)):
         share = get(kind, "256M", "inkmorph_file()", 3) / get(kind, "256M", "cat", 3)
-        print(f"{kind} 256M: inkmorph_file() at {share:.2f} of cat's throughput (target {need})")
+        durable = get(kind, "256M", "inkmorph_file()", 3) / get(kind, "256M", "cat + sync", 3)
+        print(f"{kind} 256M: inkmorph_file() at {share:.2f} of cat's throughput (target {need}), "
+              f"{durable:.2f} of cat + sync")
     for kind, need in (("prose", 50), ("mixed", 100)):
         times = get(kind, "1M", "Perl LaTeX::Encode", 4)
         print(f"{kind} 1M: inkmorph_file() {times:.0f} times Perl LaTeX::Encode (target {need})")

@@ -107,6 +107,42 @@ constexpr std::size_t build_longest_text() {
 
 }  // namespace fast_lookup_detail
 
+// Each row's text at a fixed stride, zero-padded, so that the converter
+// can copy a whole stride with fixed-size moves and then advance by the
+// text's length.
+inline constexpr std::size_t LATEX_TEXT_STRIDE =
+    fast_lookup_detail::build_longest_text() < 16 ? 16
+    : fast_lookup_detail::build_longest_text() < 32 ? 32
+    : (fast_lookup_detail::build_longest_text() / 16 + 1) * 16;
+
+namespace fast_lookup_detail {
+struct PaddedTexts {
+  char bytes[LATEX_TABLE_SIZE * LATEX_TEXT_STRIDE];
+};
+constexpr PaddedTexts build_padded_texts() {
+  PaddedTexts padded{};
+  for (int i = 0; i < LATEX_TABLE_SIZE; ++i) {
+    const char* text = latex_texts[i];
+    for (std::size_t k = 0; text[k] != '\0'; ++k) padded.bytes[i * LATEX_TEXT_STRIDE + k] = text[k];
+  }
+  return padded;
+}
+
+// The ASCII bytes that are not copied as themselves, as ranges of
+// consecutive values, for the vectorised scan.
+struct ByteRange {
+  unsigned char first;
+  unsigned char last;
+};
+constexpr int count_stop_ranges(const std::array<bool, 256>& copy) {
+  int ranges = 0;
+  for (int b = 0; b < 0x80; ++b) {
+    if (!copy[b] && (b == 0 || copy[b - 1])) ++ranges;
+  }
+  return ranges;
+}
+}  // namespace fast_lookup_detail
+
 // The same result as find_latex(code), by two table loads.
 constexpr int latex_fast_find(std::uint32_t code) noexcept {
   using namespace fast_lookup_detail;
@@ -120,5 +156,18 @@ inline constexpr std::array<std::uint16_t, LATEX_TABLE_SIZE> LATEX_TEXT_LENGTHS 
 inline constexpr std::array<bool, LATEX_TABLE_SIZE> LATEX_TEXT_NON_ASCII =
     fast_lookup_detail::build_text_non_ascii();
 inline constexpr std::size_t LATEX_LONGEST_TEXT = fast_lookup_detail::build_longest_text();
+inline constexpr fast_lookup_detail::PaddedTexts LATEX_PADDED_TEXTS = fast_lookup_detail::build_padded_texts();
+
+inline constexpr int LATEX_STOP_RANGE_COUNT = fast_lookup_detail::count_stop_ranges(LATEX_ASCII_COPY);
+inline constexpr std::array<fast_lookup_detail::ByteRange, LATEX_STOP_RANGE_COUNT> LATEX_STOP_RANGES = [] {
+  std::array<fast_lookup_detail::ByteRange, LATEX_STOP_RANGE_COUNT> ranges{};
+  int n = 0;
+  for (int b = 0; b < 0x80; ++b) {
+    if (LATEX_ASCII_COPY[b]) continue;
+    if (b == 0 || LATEX_ASCII_COPY[b - 1]) ranges[n++].first = static_cast<unsigned char>(b);
+    ranges[n - 1].last = static_cast<unsigned char>(b);
+  }
+  return ranges;
+}();
 
 #endif

@@ -102,7 +102,19 @@ OutputFailure OutputFile::write(const char* data, std::size_t n) {
     }
     data += written;
     n -= static_cast<std::size_t>(written);
+    written_ += static_cast<unsigned long long>(written);
   }
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Start the disk write-back of what is written so far, without waiting,
+  // so that the fsync() before the rename has little left to do. Its
+  // errors, if any, come back from fsync().
+  constexpr unsigned long long FLUSH_EVERY = 8u << 20;
+  if (replace_ && written_ - flushed_ >= FLUSH_EVERY) {
+    sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
+                    SYNC_FILE_RANGE_WRITE);
+    flushed_ = written_;
+  }
+#endif
   return {};
 }
 

@@ -42,6 +42,8 @@ class OutputFile {
   int fd_ = -1;
   bool replace_ = false;    // false: an existing non-regular file, written directly
   bool committed_ = false;
+  unsigned long long written_ = 0;  // bytes written so far
+  unsigned long long flushed_ = 0;  // bytes whose write-back has been started
   std::string target_;      // the file that is replaced (links resolved)
   std::string temp_;        // the temporary file beside it
 };

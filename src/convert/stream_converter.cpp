@@ -1,6 +1,11 @@
 #include "convert/stream_converter.h"
 
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "convert/fast_lookup.h"
 
@@ -12,7 +17,56 @@ constexpr char DOLLAR[] = "$";
 
 constexpr std::size_t OPEN_MAX = sizeof ENSUREMATH_OPEN - 1;
 constexpr std::size_t CLOSE_MAX = 1;
-constexpr std::size_t ROOM = CLOSE_MAX + OPEN_MAX + (LATEX_LONGEST_TEXT > 4 ? LATEX_LONGEST_TEXT : 4);
+// Room for the largest piece that one character can add: a closing and
+// an opening math delimiter and a whole padded text stride (row texts are
+// copied a stride at a time).
+constexpr std::size_t ROOM = CLOSE_MAX + OPEN_MAX + LATEX_TEXT_STRIDE;
+
+#if defined(__SSE2__)
+// 0xFF in each lane whose byte lies in stop range I. Unrolled over the
+// ranges at compile time, so the range bounds are constants.
+template <std::size_t I>
+inline __m128i in_stop_range(__m128i v) {
+  constexpr auto range = LATEX_STOP_RANGES[I];
+  if constexpr (range.first == range.last) {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(range.first)));
+  } else {
+    // v - first, taken mod 256, is at most last - first exactly in the range.
+    const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(range.first)));
+    const __m128i width = _mm_set1_epi8(static_cast<char>(range.last - range.first));
+    return _mm_cmpeq_epi8(_mm_min_epu8(shifted, width), shifted);
+  }
+}
+
+template <std::size_t... I>
+inline int stop_mask(__m128i v, std::index_sequence<I...>) {
+  __m128i stop = v;  // the top bit of every non-ASCII byte
+  ((stop = _mm_or_si128(stop, in_stop_range<I>(v))), ...);
+  return _mm_movemask_epi8(stop);
+}
+#endif
+
+// Copies the run of bytes from p (at most limit) that go out as
+// themselves to o and returns its length. Sixteen bytes at a time where
+// SSE2 is there: each block is stored whole before it is checked, and
+// only the bytes up to the first one that stops the run (not ASCII, or in
+// a range of ASCII bytes that have their own text) count; the rest is
+// overwritten later. Stores stay within o + limit.
+inline std::size_t copy_run(const unsigned char* p, char* o, std::size_t limit) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (LATEX_STOP_RANGE_COUNT <= 32) {
+    for (; i + 16 <= limit; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), v);
+      const int mask = stop_mask(v, std::make_index_sequence<LATEX_STOP_RANGE_COUNT>{});
+      if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
+  for (; i < limit && LATEX_ASCII_COPY[p[i]]; ++i) o[i] = static_cast<char>(p[i]);
+  return i;
+}
 
 inline char* put(char* o, const char* text, std::size_t n) {
   std::memcpy(o, text, n);
@@ -56,9 +110,7 @@ StepResult convert_step(ConverterState& state, const unsigned char* in, std::siz
       std::size_t limit = static_cast<std::size_t>(end - p);
       const std::size_t space = static_cast<std::size_t>(out_end - o);
       if (space < limit) limit = space;
-      std::size_t run = 1;
-      while (run < limit && LATEX_ASCII_COPY[p[run]]) ++run;
-      std::memcpy(o, p, run);
+      const std::size_t run = copy_run(p, o, limit);
       o += run;
       p += run;
       continue;
@@ -66,7 +118,12 @@ StepResult convert_step(ConverterState& state, const unsigned char* in, std::siz
 
     std::uint32_t code = lead;
     std::size_t length = 1;
-    if (lead >= 0x80) {
+    if (lead >= 0xC2 && lead < 0xE0 && end - p >= 2 && (p[1] & 0xC0u) == 0x80u) {
+      // The common two-byte form (Latin, Greek, Cyrillic, Hebrew, Arabic),
+      // which has no overlong or out-of-range values once the lead is C2-DF.
+      code = ((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+      length = 2;
+    } else if (lead >= 0x80) {
       const DecodeStatus decoded = decode_utf8_sequence(p, static_cast<std::size_t>(end - p), at_end,
                                                         &code, &length, &result.error);
       if (decoded == DecodeStatus::NeedMore) {
@@ -86,7 +143,12 @@ StepResult convert_step(ConverterState& state, const unsigned char* in, std::siz
         o = close_math(o, state.math);
         state.in_math_run = false;
       }
-      o = put(o, reinterpret_cast<const char*>(p), length);
+      if (end - p >= 4) {
+        std::memcpy(o, p, 4);  // a fixed-size move; only `length` bytes count
+        o += length;
+      } else {
+        o = put(o, reinterpret_cast<const char*>(p), length);
+      }
       if (lead >= 0x80) state.wrote_non_ascii = true;
     } else {
       if (wrap) {
@@ -99,7 +161,9 @@ StepResult convert_step(ConverterState& state, const unsigned char* in, std::siz
           state.in_math_run = false;
         }
       }
-      o = put(o, latex_texts[row], LATEX_TEXT_LENGTHS[row]);
+      std::memcpy(o, LATEX_PADDED_TEXTS.bytes + static_cast<std::size_t>(row) * LATEX_TEXT_STRIDE,
+                  LATEX_TEXT_STRIDE);
+      o += LATEX_TEXT_LENGTHS[row];
       if (LATEX_TEXT_NON_ASCII[row]) state.wrote_non_ascii = true;
     }
     p += length;
