@@ -22,6 +22,17 @@ constexpr std::size_t CLOSE_MAX = 1;
 // copied a stride at a time).
 constexpr std::size_t ROOM = CLOSE_MAX + OPEN_MAX + LATEX_TEXT_STRIDE;
 
+// The stop ranges hold exactly the ASCII bytes that are not copied.
+constexpr bool stop_ranges_match_copy_table() {
+  for (int b = 0; b < 0x80; ++b) {
+    bool in_range = false;
+    for (const auto& range : LATEX_STOP_RANGES) in_range = in_range || (b >= range.first && b <= range.last);
+    if (in_range == LATEX_ASCII_COPY[b]) return false;
+  }
+  return true;
+}
+static_assert(stop_ranges_match_copy_table(), "stop ranges must be the bytes that are not copied");
+
 #if defined(__SSE2__)
 // 0xFF in each lane whose byte lies in stop range I. Unrolled over the
 // ranges at compile time, so the range bounds are constants.
