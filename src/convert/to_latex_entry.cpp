@@ -121,10 +121,18 @@ SEXP ToLatex(SEXP x, SEXP math) {
       raise_errorf("inkmorph_error_size", "the conversion of element %lld of `x` exceeds R's string limit",
                    static_cast<long long>(i) + 1);
     }
-    const cetype_t encoding = state.wrote_non_ascii ? CE_UTF8 : CE_NATIVE;
-    SET_STRING_ELT(result, i,
-                   Rf_mkCharLenCE(reinterpret_cast<const char*>(RAW(buffer)),
-                                  static_cast<int>(produced), encoding));
+    const char* converted = reinterpret_cast<const char*>(RAW(buffer));
+    const cetype_t declared = Rf_getCharCE(element);
+    const bool same_mark = declared == CE_UTF8 || (!state.wrote_non_ascii && declared != CE_BYTES);
+    if (same_mark && reinterpret_cast<const char*>(text) == R_CHAR(element) && produced == length &&
+        std::memcmp(converted, text, length) == 0) {
+      // Nothing changed: the element itself is the result (the same bytes,
+      // and ASCII or marked UTF-8), which saves R's string cache a lookup.
+      SET_STRING_ELT(result, i, element);
+    } else {
+      const cetype_t encoding = state.wrote_non_ascii ? CE_UTF8 : CE_NATIVE;
+      SET_STRING_ELT(result, i, Rf_mkCharLenCE(converted, static_cast<int>(produced), encoding));
+    }
     vmaxset(vmax);
   }
 
