@@ -27,6 +27,14 @@ test_that("results are marked UTF-8 exactly when they hold non-ASCII bytes", {
   out <- to_latex(c("<", "\U0001F600 x", "plain"))
   expect_identical(Encoding(out), c("unknown", "UTF-8", "unknown"))
   expect_identical(utf8ToInt(out[2]), c(0x1F600L, 0x20L, 0x78L))
+  # Also when nothing in the element changes, whatever its own mark was.
+  local_utf8_ctype()
+  bytes <- "\xf0\x9f\x98\x80"
+  Encoding(bytes) <- "bytes"
+  native <- "\xf0\x9f\x98\x80"  # native, in a UTF-8 session
+  out <- to_latex(c(bytes, native))
+  expect_identical(Encoding(out), c("UTF-8", "UTF-8"))
+  expect_identical(out, c("\U0001F600", "\U0001F600"))
 })
 
 test_that("an invalid element names its index and byte position", {
