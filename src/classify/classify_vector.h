@@ -1,0 +1,58 @@
+// The one body of the thirteen predicates: a logical vector with, for each
+// element of `x`, whether its first character is in the class.
+#ifndef INKMORPH_CLASSIFY_VECTOR_H
+#define INKMORPH_CLASSIFY_VECTOR_H
+
+#define R_NO_REMAP
+#include <R.h>
+#include <Rinternals.h>
+
+#include "boundary/arguments.h"
+#include "boundary/first_wchar.h"
+#include "classify/text_classifier.h"
+
+// Below this length the per-call table costs more than it saves, and each
+// element is decoded by first_wchar() alone. Both ways give the same
+// answers; the tests hold them against each other.
+constexpr R_xlen_t FAST_PATH_MIN_LENGTH = 64;
+
+// Elements between checks for a user interrupt (a power of two).
+constexpr R_xlen_t INTERRUPT_INTERVAL = R_xlen_t{1} << 16;
+
+// Every frame below holds plain data only, so an R error (a "bytes"
+// element that cannot be translated, an interrupt, memory running out)
+// may unwind through it.
+template <class Class>
+SEXP classify_vector(SEXP x) {
+  require_character(x, "x");
+  const R_xlen_t n = Rf_xlength(x);
+  WcharScratch scratch{};
+  SEXP result = PROTECT(Rf_allocVector(LGLSXP, n));
+  int* cells = LOGICAL(result);
+
+  if (n < FAST_PATH_MIN_LENGTH) {
+    for (R_xlen_t i = 0; i < n; ++i) {
+      cells[i] = Class::holds(first_wchar(STRING_ELT(x, i), scratch)) ? 1 : 0;
+    }
+    UNPROTECT(1);
+    return result;
+  }
+
+  TextClassifier classifier;
+  prepare_text_classifier<Class>(classifier, scratch);
+  // Translations into the native encoding are allocated on R's transient
+  // stack; each is released as soon as its element is classified.
+  const void* transient = vmaxget();
+  const SEXP* elements = ALTREP(x) ? nullptr : STRING_PTR_RO(x);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const SEXP element = elements != nullptr ? elements[i] : STRING_ELT(x, i);
+    const char* text = Rf_translateChar(element);
+    cells[i] = classify_text<Class>(classifier, text, scratch) ? 1 : 0;
+    vmaxset(transient);
+    if ((i + 1) % INTERRUPT_INTERVAL == 0) R_CheckUserInterrupt();
+  }
+  UNPROTECT(1);
+  return result;
+}
+
+#endif
