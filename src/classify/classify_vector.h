@@ -3,6 +3,8 @@
 #ifndef INKMORPH_CLASSIFY_VECTOR_H
 #define INKMORPH_CLASSIFY_VECTOR_H
 
+#include <cstdint>
+
 #define R_NO_REMAP
 #include <R.h>
 #include <Rinternals.h>
@@ -15,6 +17,8 @@
 // element is decoded by first_wchar() alone. Both ways give the same
 // answers; the tests hold them against each other.
 constexpr R_xlen_t FAST_PATH_MIN_LENGTH = 64;
+
+constexpr R_xlen_t PREFETCH_DISTANCE = 16;
 
 // Elements between checks for a user interrupt (a power of two).
 constexpr R_xlen_t INTERRUPT_INTERVAL = R_xlen_t{1} << 16;
@@ -40,15 +44,28 @@ SEXP classify_vector(SEXP x) {
 
   TextClassifier classifier;
   prepare_text_classifier<Class>(classifier, scratch);
+  const SEXP* elements = ALTREP(x) ? nullptr : STRING_PTR_RO(x);
+  // Where an element's text lies relative to the element. It is the same
+  // for all elements; it serves to fetch elements ahead into the cache and
+  // to tell a text that R translated (and allocated) from the element's own.
+  // Were it ever different, the only cost would be speed.
+  const std::uintptr_t text_offset = reinterpret_cast<std::uintptr_t>(R_CHAR(STRING_ELT(x, 0))) -
+                                     reinterpret_cast<std::uintptr_t>(STRING_ELT(x, 0));
   // Translations into the native encoding are allocated on R's transient
   // stack; each is released as soon as its element is classified.
   const void* transient = vmaxget();
-  const SEXP* elements = ALTREP(x) ? nullptr : STRING_PTR_RO(x);
   for (R_xlen_t i = 0; i < n; ++i) {
+    if (elements != nullptr && i + PREFETCH_DISTANCE < n) {
+      const auto ahead = reinterpret_cast<std::uintptr_t>(elements[i + PREFETCH_DISTANCE]);
+      __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+      __builtin_prefetch(reinterpret_cast<const void*>(ahead + text_offset));
+    }
     const SEXP element = elements != nullptr ? elements[i] : STRING_ELT(x, i);
     const char* text = Rf_translateChar(element);
     cells[i] = classify_text<Class>(classifier, text, scratch) ? 1 : 0;
-    vmaxset(transient);
+    if (reinterpret_cast<std::uintptr_t>(text) != reinterpret_cast<std::uintptr_t>(element) + text_offset) {
+      vmaxset(transient);
+    }
     if ((i + 1) % INTERRUPT_INTERVAL == 0) R_CheckUserInterrupt();
   }
   UNPROTECT(1);

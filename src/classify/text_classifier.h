@@ -10,7 +10,9 @@
 // byte as a one-byte text. And where the C library decodes UTF-8 to code
 // points, a well-formed UTF-8 character decodes to its code point, which
 // decode_utf8_first() computes inline; any other text goes to the C
-// library as before.
+// library as before. Within a call the locale does not change, so the
+// answer for a code beyond ASCII is kept in a small cache, which spares the
+// C library's classifier for the characters that recur in a vector.
 #ifndef INKMORPH_TEXT_CLASSIFIER_H
 #define INKMORPH_TEXT_CLASSIFIER_H
 
@@ -20,6 +22,16 @@
 #include "boundary/first_char.h"
 #include "boundary/utf8_first_char.h"
 
+// Slots of the cache of answers for codes beyond ASCII (a power of two).
+constexpr unsigned CODE_CACHE_SLOTS = 256;
+
+// One cached answer. `code` 0 marks an empty slot: code 0 always comes from
+// an empty text, which the lead-byte table answers.
+struct CachedAnswer {
+  std::uint32_t code;
+  bool answer;
+};
+
 // The per-call state of one class under the current locale.
 struct TextClassifier {
   bool by_lead_byte[256];
@@ -27,7 +39,24 @@ struct TextClassifier {
   // `by_lead_byte`.
   unsigned table_bytes;
   bool decode_utf8;
+  CachedAnswer cache[CODE_CACHE_SLOTS];
 };
+
+inline unsigned code_cache_slot(std::uint32_t code) noexcept {
+  // Fibonacci hashing: neighbouring code points land in different slots.
+  return static_cast<unsigned>((code * 2654435761u) >> 24) & (CODE_CACHE_SLOTS - 1);
+}
+
+// The class's answer for `code`, from the cache or from the classifier.
+template <class Class>
+inline bool cached_answer(TextClassifier& classifier, std::uint32_t code) noexcept {
+  CachedAnswer& slot = classifier.cache[code_cache_slot(code)];
+  if (slot.code != code) {
+    slot.code = code;
+    slot.answer = Class::holds(code);
+  }
+  return slot.answer;
+}
 
 // Reads the locale and fills the table, decoding in the call's `scratch`.
 template <class Class>
@@ -42,17 +71,23 @@ void prepare_text_classifier(TextClassifier& classifier, WcharScratch& scratch) 
   for (unsigned byte = classifier.table_bytes; byte < 256; ++byte) {
     classifier.by_lead_byte[byte] = false;  // never read
   }
+  for (CachedAnswer& slot : classifier.cache) slot = CachedAnswer{0, false};
 }
 
 // Whether the first character of the NUL-terminated `text` is in the class.
 template <class Class>
-inline bool classify_text(const TextClassifier& classifier, const char* text,
+inline bool classify_text(TextClassifier& classifier, const char* text,
                           WcharScratch& scratch) noexcept {
   const unsigned lead = static_cast<unsigned char>(text[0]);
   if (lead < classifier.table_bytes) return classifier.by_lead_byte[lead];
   std::uint32_t code;
-  if (classifier.decode_utf8 && decode_utf8_first(text, code)) return Class::holds(code);
-  return Class::holds(decode_first_char(text, scratch));
+  if (!(classifier.decode_utf8 && decode_utf8_first(text, code))) {
+    code = decode_first_char(text, scratch);
+  }
+  // A code of 0 from a non-empty text (a C library that decodes some lead
+  // byte to NUL) must not meet the empty-slot mark.
+  if (code == 0) return Class::holds(0);
+  return cached_answer<Class>(classifier, code);
 }
 
 #endif
