@@ -4,7 +4,8 @@
 # Run by hand from the package root, after installing the package:
 #   Rscript bench/classify.R [library]
 # `library` is an optional library path that holds the installed package.
-# Prints nanoseconds per element (median of the runs) and the ratios.
+# Prints nanoseconds per element, the fastest and the median of the runs,
+# and the ratios of the fastest runs (the least disturbed by other load).
 
 args <- commandArgs(trailingOnly = TRUE)
 if (length(args) >= 1) .libPaths(c(args[[1]], .libPaths()))
@@ -28,14 +29,14 @@ n <- 1e6
 x <- paste0(sample(words, n, replace = TRUE), seq_len(n) %% 1000)
 x[sample(n, n / 50)] <- ""
 
-# Median over `reps` runs of `inner` calls each, so that one run lasts well
-# beyond the resolution of the clock.
+# Nanoseconds per element over `reps` runs of `inner` calls each, so that
+# one run lasts well beyond the resolution of the clock.
 time_ns <- function(f, reps, inner) {
   f()  # warm up
   runs <- vapply(seq_len(reps), function(i) {
     system.time(for (k in seq_len(inner)) f())[["elapsed"]] / inner
   }, numeric(1))
-  median(runs) / n * 1e9
+  c(min = min(runs), median = median(runs)) / n * 1e9
 }
 
 candidates <- c(
@@ -58,19 +59,21 @@ candidates <- c(
 )
 
 ours <- startsWith(names(candidates), "is_")
-ns <- mapply(time_ns, candidates, reps = 7, inner = ifelse(ours, 20, 2))
+timings <- mapply(time_ns, candidates, reps = 9, inner = ifelse(ours, 20, 2))
+ns <- timings["min", ]
 fastest_peer <- ns[[4]]  # stri_startswith_charclass()
 grepl_ns <- ns[[1]]
 report <- data.frame(
   call = names(ns),
-  ns_per_element = round(ns, 1),
+  ns_min = round(ns, 1),
+  ns_median = round(timings["median", ], 1),
   vs_startswith = round(fastest_peer / ns, 1),
   vs_grepl = round(grepl_ns / ns, 1),
   row.names = NULL
 )
 cat(sprintf("%d strings, %s, R %s, stringi %s\n", n, Sys.getlocale("LC_CTYPE"),
             getRversion(), packageVersion("stringi")))
-cat("vs_* columns: how many times faster than that peer\n\n")
+cat("ns per element; vs_*: how many times faster than that peer (fastest runs)\n\n")
 print(report, right = FALSE, row.names = FALSE)
 
 # Agreement with stringi on the letters of the vector, as a sanity check of
