@@ -18,7 +18,17 @@
 // answers; the tests hold them against each other.
 constexpr R_xlen_t FAST_PATH_MIN_LENGTH = 64;
 
+// Elements fetched ahead into the processor's cache: a long vector of
+// distinct strings is a walk through memory that the loop cannot predict.
 constexpr R_xlen_t PREFETCH_DISTANCE = 16;
+
+inline void prefetch(std::uintptr_t address) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(reinterpret_cast<const void*>(address));
+#else
+  (void)address;
+#endif
+}
 
 // Elements between checks for a user interrupt (a power of two).
 constexpr R_xlen_t INTERRUPT_INTERVAL = R_xlen_t{1} << 16;
@@ -57,8 +67,8 @@ SEXP classify_vector(SEXP x) {
   for (R_xlen_t i = 0; i < n; ++i) {
     if (elements != nullptr && i + PREFETCH_DISTANCE < n) {
       const auto ahead = reinterpret_cast<std::uintptr_t>(elements[i + PREFETCH_DISTANCE]);
-      __builtin_prefetch(reinterpret_cast<const void*>(ahead));
-      __builtin_prefetch(reinterpret_cast<const void*>(ahead + text_offset));
+      prefetch(ahead);
+      prefetch(ahead + text_offset);
     }
     const SEXP element = elements != nullptr ? elements[i] : STRING_ELT(x, i);
     const char* text = Rf_translateChar(element);

@@ -180,6 +180,14 @@ test_that("long vectors agree with one element at a time, in a Latin-1 locale", 
   expect_identical(is_ascii(letters_x), rep(FALSE, 5))
 })
 
+test_that("a deferred (ALTREP) character vector answers as a plain one", {
+  deferred <- as.character(c(-5:5, 1:1000))  # R expands the numbers lazily
+  plain <- paste0(deferred, "")
+  expect_identical(classify_all(deferred), classify_all(plain))
+  expect_identical(is_digit(deferred), c(rep(FALSE, 5), rep(TRUE, 1006)))
+  expect_identical(is_punct(deferred), c(rep(TRUE, 5), rep(FALSE, 1006)))
+})
+
 test_that("text marked as bytes cannot be translated, in either path", {
   x <- c("abc", "\xe9")
   Encoding(x) <- "bytes"
@@ -206,6 +214,6 @@ test_that("answers after inkmorph_file() equal answers before", {
   before <- classify_all(x)
   input <- withr::local_tempfile(lines = "caf\u00e9 \u03b1", fileext = ".txt")
   output <- withr::local_tempfile(fileext = ".tex")
-  inkmorph::inkmorph_file(input, output)
+  get("inkmorph_file", asNamespace("inkmorph"))(input, output)
   expect_identical(classify_all(x), before)
 })
