@@ -32,6 +32,7 @@ x[sample(n, n / 50)] <- ""
 # Nanoseconds per element over `reps` runs of `inner` calls each, so that
 # one run lasts well beyond the resolution of the clock.
 time_ns <- function(f, reps, inner) {
+  gc()
   f()  # warm up
   runs <- vapply(seq_len(reps), function(i) {
     system.time(for (k in seq_len(inner)) f())[["elapsed"]] / inner
