@@ -43,7 +43,7 @@ test_that("latex_requirements(details = TRUE) tells which character needs which 
 })
 
 test_that("latex_requirements() reads a file and refuses bad arguments", {
-  path <- test_path("fixtures", "multilingual.txt")
+  path <- test_path("fixtures", "running-text.txt")
   expect_identical(latex_requirements(file = path),
                    latex_requirements(readLines(path, encoding = "UTF-8")))
   expect_error(latex_requirements(1), class = "inkmorph_error_argument")
@@ -67,7 +67,7 @@ test_that("the installed inkmorph.sty holds the declarations the table calls for
 test_that("a multilingual text converted under its preamble compiles with pdfLaTeX", {
   skip_without_pdflatex()
   ns <- compile_internals()
-  lines <- readLines(test_path("fixtures", "multilingual.txt"), encoding = "UTF-8")
+  lines <- readLines(test_path("fixtures", "running-text.txt"), encoding = "UTF-8")
   body <- paste0(vapply(lines, convert_running_text, "", USE.NAMES = FALSE), "\\par")
   dir <- withr::local_tempdir()
   document <- c("\\documentclass{article}", latex_requirements(lines),
