@@ -217,7 +217,7 @@ run_check_jobs <- function(jobs, dir, pdflatex, cores, texinputs = NULL) {
     find_failures(seq_along(job$texts), compile)
   }
   if (cores > 1L && .Platform$OS.type == "unix") {
-    parallel::mclapply(seq_along(jobs), work, mc.cores = cores, mc.preschedule = FALSE)
+    parallel::mclapply(seq_along(jobs), work, mc.cores = cores, mc.preschedule = TRUE)
   } else {
     lapply(seq_along(jobs), work)
   }

@@ -9,15 +9,12 @@ namespace {
 #define CALL_ENTRY(name, n) {#name, reinterpret_cast<DL_FUNC>(&name), n}
 
 const R_CallMethodDef call_entries[] = {
-<<<<<<< HEAD
-    CALL_ENTRY(Inkmorph,     1),
-    CALL_ENTRY(LatexTable,   0),
-=======
     CALL_ENTRY(Inkmorph,          1),
     CALL_ENTRY(InkmorphFile,      2),
     CALL_ENTRY(InkmorphFileMath,  3),
     CALL_ENTRY(ToLatex,           2),
     CALL_ENTRY(LookupAgreement,   0),
+    CALL_ENTRY(LatexTable,        0),
     CALL_ENTRY(is_alnum,          1),
     CALL_ENTRY(is_alpha,          1),
     CALL_ENTRY(is_ascii,          1),
@@ -31,7 +28,6 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(is_space,          1),
     CALL_ENTRY(is_upper,          1),
     CALL_ENTRY(is_xdigit,         1),
->>>>>>> main
     {nullptr, nullptr, 0},
 };
 

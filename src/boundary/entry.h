@@ -12,13 +12,11 @@
 #define INKMORPH_ENTRY extern "C" attribute_visible
 
 INKMORPH_ENTRY SEXP Inkmorph(SEXP x);
-<<<<<<< HEAD
-INKMORPH_ENTRY SEXP LatexTable();
-=======
 INKMORPH_ENTRY SEXP InkmorphFile(SEXP in, SEXP out);
 INKMORPH_ENTRY SEXP InkmorphFileMath(SEXP in, SEXP out, SEXP math);
 INKMORPH_ENTRY SEXP ToLatex(SEXP x, SEXP math);
 INKMORPH_ENTRY SEXP LookupAgreement();
+INKMORPH_ENTRY SEXP LatexTable();
 
 // Character-class predicates: one character vector in, a logical vector out.
 INKMORPH_ENTRY SEXP is_alnum(SEXP x);
@@ -34,6 +32,5 @@ INKMORPH_ENTRY SEXP is_punct(SEXP x);
 INKMORPH_ENTRY SEXP is_space(SEXP x);
 INKMORPH_ENTRY SEXP is_upper(SEXP x);
 INKMORPH_ENTRY SEXP is_xdigit(SEXP x);
->>>>>>> main
 
 #endif
