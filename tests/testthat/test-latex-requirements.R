@@ -1,24 +1,6 @@
 # latex_requirements() and the support package: the preamble that converted
 # text needs, and a multilingual document that compiles under it.
 
-# Converts text as running text: each character with a row becomes its
-# text, and each run of math-mode texts is wrapped in \ensuremath{}.
-convert_running_text <- function(line) {
-  tab <- latex_table()
-  codes <- utf8ToInt(line)
-  at <- match(codes, tab$code)
-  out <- ifelse(is.na(at), intToUtf8(codes, multiple = TRUE), tab$latex[at])
-  math <- !is.na(at) & tab$mode[at] == "math"
-  runs <- rle(math)
-  ends <- cumsum(runs$lengths)
-  starts <- ends - runs$lengths + 1L
-  pieces <- Map(function(s, e, m) {
-    text <- paste(out[s:e], collapse = "")
-    if (m) paste0("\\ensuremath{", text, "}") else text
-  }, starts, ends, runs$values)
-  paste(unlist(pieces), collapse = "")
-}
-
 test_that("latex_requirements() lists the encodings and packages the characters need", {
   expect_identical(
     latex_requirements("caf\u00e9 \u2264"),
@@ -64,11 +46,11 @@ test_that("the installed inkmorph.sty holds the declarations the table calls for
   expect_true(any(sty == "\\inkmorph@accent{T5}{\\h}"))
 })
 
-test_that("a multilingual text converted under its preamble compiles with pdfLaTeX", {
+test_that("a multilingual text, converted with math in \\ensuremath, compiles under its preamble", {
   skip_without_pdflatex()
   ns <- compile_internals()
   lines <- readLines(test_path("fixtures", "running-text.txt"), encoding = "UTF-8")
-  body <- paste0(vapply(lines, convert_running_text, "", USE.NAMES = FALSE), "\\par")
+  body <- paste0(to_latex(lines, math = "ensuremath"), "\\par")
   dir <- withr::local_tempdir()
   document <- c("\\documentclass{article}", latex_requirements(lines),
                 "\\begin{document}", body, "\\end{document}")
