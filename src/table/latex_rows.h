@@ -445,7 +445,7 @@ inline constexpr LatexRow latex_rows[] = {
     {0x03DA, R"(\Stigma )", B::GreekAndCoptic, T},
     {0x03DB, R"(\stigma )", B::GreekAndCoptic, T},
     {0x03DC, R"(\Digamma )", B::GreekAndCoptic, T},
-    {0x03DD, R"(\digamma )", B::GreekAndCoptic, T},
+    {0x03DD, R"(\digamma )", B::GreekAndCoptic, M},
     {0x03DF, R"(\koppa )", B::GreekAndCoptic, T},
     {0x03E0, R"(\Sampi )", B::GreekAndCoptic, T},
     {0x03E1, R"(\sampi )", B::GreekAndCoptic, T},
