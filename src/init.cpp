@@ -15,6 +15,8 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(ToLatex,           2),
     CALL_ENTRY(LookupAgreement,   0),
     CALL_ENTRY(LatexTable,        0),
+    CALL_ENTRY(Unmapped,          1),
+    CALL_ENTRY(UnmappedFile,      1),
     CALL_ENTRY(is_alnum,          1),
     CALL_ENTRY(is_alpha,          1),
     CALL_ENTRY(is_ascii,          1),

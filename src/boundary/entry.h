@@ -17,6 +17,8 @@ INKMORPH_ENTRY SEXP InkmorphFileMath(SEXP in, SEXP out, SEXP math);
 INKMORPH_ENTRY SEXP ToLatex(SEXP x, SEXP math);
 INKMORPH_ENTRY SEXP LookupAgreement();
 INKMORPH_ENTRY SEXP LatexTable();
+INKMORPH_ENTRY SEXP Unmapped(SEXP x);
+INKMORPH_ENTRY SEXP UnmappedFile(SEXP path);
 
 // Character-class predicates: one character vector in, a logical vector out.
 INKMORPH_ENTRY SEXP is_alnum(SEXP x);
