@@ -32,8 +32,9 @@ export R_MAKEVARS_USER="$work/Makevars"
 
 # Debian's R is not instrumented, so the sanitizer runtimes must be loaded
 # before anything else, when installing (R loads the package to check it)
-# and when testing. Reports go to files so that those of child processes
-# (callr, processx) are not lost in captured output.
+# and when testing. AddressSanitizer writes its reports to files, so that
+# those of child processes (callr, processx) are not lost in captured
+# output; UndefinedBehaviorSanitizer prints to stderr and aborts the process.
 LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
 export LD_PRELOAD
 export ASAN_OPTIONS="detect_leaks=0:log_path=$reports/asan"
