@@ -1,15 +1,15 @@
-# Runs the package's whole test suite against the copy of inkmorph installed
-# in a given library. The process ends with a non-zero status when a test
-# fails or errors, so the calling script can tell.
-#
-# Usage: Rscript tools/run-tests.R LIBRARY TESTS_DIR
-args <- commandArgs(trailingOnly = TRUE)
-stopifnot(length(args) == 2)
-.libPaths(c(args[[1]], .libPaths()))
-testthat::test_dir(
-  args[[2]],
+# Runs the test suite against the installed package and prints testthat's
+# totals as one line: "N passed, N failed, N skipped". Exits non-zero when
+# any expectation failed or a test errored. Run from the package root.
+results <- testthat::test_dir(
+  "tests/testthat",
   package = "inkmorph",
   load_package = "installed",
-  reporter = testthat::SummaryReporter$new(show_praise = FALSE),
-  stop_on_failure = TRUE
+  reporter = testthat::ProgressReporter$new(show_praise = FALSE),
+  stop_on_failure = FALSE
 )
+totals <- as.data.frame(results)
+failed <- sum(totals$failed) + sum(totals$error)
+cat(sprintf("%d passed, %d failed, %d skipped\n",
+            sum(totals$passed), failed, sum(totals$skipped)))
+quit(status = if (failed > 0) 1 else 0)
