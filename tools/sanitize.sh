@@ -61,7 +61,7 @@ if ! nm -D "$work/lib/inkmorph/libs/inkmorph.so" | grep -q '__ubsan_handle'; the
 fi
 
 set +e
-Rscript --vanilla "$here/run-tests.R" "$work/lib" "$work/pkg/tests/testthat" 2>&1 | tee "$work/tests.log"
+(cd "$work/pkg" && R_LIBS="$work/lib" Rscript --vanilla tools/run-tests.R) 2>&1 | tee "$work/tests.log"
 status=${PIPESTATUS[0]}
 set -e
 

@@ -38,8 +38,8 @@ valgrind+=" --leak-check=full --errors-for-leak-kinds=definite"
 valgrind+=" --show-leak-kinds=definite --log-file=$work/valgrind.log"
 
 set +e
-R -d "$valgrind" --vanilla --no-echo -f "$here/run-tests.R" \
-  --args "$work/lib" "$work/pkg/tests/testthat" 2>&1 | tee "$work/tests.log"
+(cd "$work/pkg" && R_LIBS="$work/lib" R -d "$valgrind" --vanilla --no-echo -f tools/run-tests.R) 2>&1 |
+  tee "$work/tests.log"
 status=${PIPESTATUS[0]}
 set -e
 
