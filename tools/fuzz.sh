@@ -15,8 +15,12 @@ seconds=${FUZZ_SECONDS:-60}
 work=${INKMORPH_PROOF_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/inkmorph-fuzz.XXXXXX")}
 mkdir -p "$work/bin" "$work/crashes"
 
+t0=$(date +%s)
 "$here/fuzz/build.sh" "$work/bin" "$source_tree"
+echo "fuzz: built in $(( $(date +%s) - t0 )) s"
+t0=$(date +%s)
 "$work/bin/check_lookup"
+echo "fuzz: check_lookup took $(( $(date +%s) - t0 )) s"
 
 export UBSAN_OPTIONS="print_stacktrace=1"
 for target in "$work"/bin/fuzz_*; do
@@ -32,6 +36,6 @@ for target in "$work"/bin/fuzz_*; do
     echo "fuzz: FAILED, $name; input kept in $work/crashes/" >&2
     exit 1
   fi
-  grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|^#[0-9]+ +DONE' "$work/$name.log" || true
+  grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$work/$name.log" || true
 done
 echo "fuzz: passed (work directory $work)"

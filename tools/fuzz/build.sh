@@ -19,3 +19,8 @@ core=("$src/boundary/first_char.cpp" "$src/table/latex_table.cpp")
   "$here/check_lookup.cpp" "${core[@]}" -o "$out/check_lookup"
 "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined \
   "$here/fuzz_first_char.cpp" "${core[@]}" -o "$out/fuzz_first_char"
+if [ -f "$src/convert/stream_converter.cpp" ]; then
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$here/fuzz_convert.cpp" \
+    "$src/convert/stream_converter.cpp" "$src/convert/utf8_decoder.cpp" "$src/table/latex_table.cpp" \
+    -o "$out/fuzz_convert"
+fi
