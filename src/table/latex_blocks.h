@@ -19,20 +19,28 @@ inline constexpr BlockInfo latex_blocks[] = {
     {Block::BasicLatin, "Basic Latin", 26, 0x0020, 0x007E},
 
     // Latin-1 Supplement
+    {Block::Latin1Supplement, "Latin-1 Supplement", 96, 0x00A0, 0x00FF},
 
     // Latin Extended-A
+    {Block::LatinExtendedA, "Latin Extended-A", 123, 0x0100, 0x017E},
 
     // Latin Extended-B
+    {Block::LatinExtendedB, "Latin Extended-B", 51, 0x0181, 0x0237},
 
     // IPA Extensions
+    {Block::IpaExtensions, "IPA Extensions", 13, 0x0253, 0x02A7},
 
     // Spacing Modifier Letters
+    {Block::SpacingModifierLetters, "Spacing Modifier Letters", 5, 0x02C6, 0x02DD},
 
     // Combining Diacritical Marks
+    {Block::CombiningDiacriticalMarks, "Combining Diacritical Marks", 17, 0x0300, 0x0338},
 
     // Greek and Coptic
+    {Block::GreekAndCoptic, "Greek and Coptic", 86, 0x0374, 0x03E1},
 
     // Cyrillic
+    {Block::Cyrillic, "Cyrillic", 215, 0x0400, 0x04FF},
 
     // Armenian
     {Block::Armenian, "Armenian", 83, 0x0531, 0x058A},

@@ -71,6 +71,25 @@ static_assert(find_latex(0x0000) == LATEX_NOT_FOUND && find_latex(0x0021) == LAT
                   find_latex(0x005C) == LATEX_NOT_FOUND && find_latex(0x10FFFF) == LATEX_NOT_FOUND,
               "codes without a row are not found");
 
+// Counts that hold for the complete table.
+constexpr int keys_above_bmp() {
+  int n = 0;
+  for (std::uint32_t code : latex_codes) n += code > 0xFFFF ? 1 : 0;
+  return n;
+}
+
+static_assert(LATEX_TABLE_SIZE == 1908, "the table has 1908 rows");
+static_assert(latex_codes[0] == 0x0020 && latex_codes[LATEX_TABLE_SIZE - 1] == 0x1D5CA,
+              "the first key is U+0020 and the last U+1D5CA");
+static_assert(latex_codes[25] == 0x007E && latex_codes[26] == 0x00A0,
+              "26 Basic Latin rows, then U+00A0");
+static_assert(latex_codes[1418] == 0x1FFE && latex_codes[1419] == 0x2007,
+              "rows below U+2000 take indices 26 to 1418, the rest 1419 to 1907");
+static_assert(keys_above_bmp() == 168 && latex_codes[LATEX_TABLE_SIZE - 168] == 0x10144,
+              "the last 168 keys lie above U+FFFF, from U+10144");
+static_assert(find_latex(0x1D400) == 1744, "U+1D400 is row 1744");
+static_assert(sizeof(latex_blocks) / sizeof(latex_blocks[0]) == 36, "36 blocks");
+
 }  // namespace
 
 const char* latex_block_name(int row) noexcept {
