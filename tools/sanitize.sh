@@ -19,14 +19,17 @@ mkdir -p "$work/lib" "$reports"
 # Build from a copy, so that no object file lands in the source tree.
 rsync -a --delete --exclude .git "$source_tree/" "$work/pkg/"
 
+# -O2 as in a normal build: at -O1 the instrumented code keeps libstdc++
+# template instances out of line, exported as weak symbols, and the test of
+# the library's exports would fail for a reason that is not ours.
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cat > "$work/Makevars" <<MAKEVARS
 CC = gcc $flags
 CXX = g++ $flags
 CXX17 = g++ $flags
-CFLAGS = -g -O1
-CXXFLAGS = -g -O1
-CXX17FLAGS = -g -O1
+CFLAGS = -g -O2
+CXXFLAGS = -g -O2
+CXX17FLAGS = -g -O2
 MAKEVARS
 export R_MAKEVARS_USER="$work/Makevars"
 
