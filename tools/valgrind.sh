@@ -6,12 +6,13 @@
 # Usage: tools/valgrind.sh [SOURCE_TREE]
 #   SOURCE_TREE         package tree to build (default: this repository)
 #   INKMORPH_PROOF_WORK work directory (default: a fresh temporary one)
+#   VALGRIND_JOBS       test files run at once (default: the number of cores)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_tree=$(cd "${1:-$here/..}" && pwd)
 work=${INKMORPH_PROOF_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/inkmorph-valgrind.XXXXXX")}
-rm -rf "$work/lib" "$work/valgrind.log"
+rm -rf "$work/lib"
 mkdir -p "$work/lib"
 
 # Build from a copy, so that no object file lands in the source tree. Debug
@@ -34,39 +35,56 @@ fi
 
 # Exit status 99 marks valgrind's own findings, apart from a test failure.
 valgrind="valgrind --tool=memcheck --error-exitcode=99 --track-origins=yes"
-valgrind+=" --leak-check=full --errors-for-leak-kinds=definite"
-valgrind+=" --show-leak-kinds=definite --log-file=$work/valgrind.log"
+valgrind+=" --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite"
 
-set +e
-(cd "$work/pkg" && R_LIBS="$work/lib" R -d "$valgrind" --vanilla --no-echo -f tools/run-tests.R) 2>&1 |
-  tee "$work/tests.log"
-status=${PIPESTATUS[0]}
-set -e
+# One R process under valgrind per test file, as many at once as there are
+# cores: the slowest file, not the sum, sets the time.
+logs="$work/logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+run_file() {  # test file
+  local name
+  name=$(basename "$1" .R)
+  (cd "$work/pkg" && R_LIBS="$work/lib" R -d "$valgrind --log-file=$logs/$name.valgrind" \
+    --vanilla --no-echo -f "$here/run-test-file.R" --args "$1") > "$logs/$name.out" 2>&1
+  echo $? > "$logs/$name.status"
+}
+export -f run_file
+export work logs here valgrind
+printf '%s\n' "$work"/pkg/tests/testthat/test-*.R |
+  xargs -P "${VALGRIND_JOBS:-$(nproc)}" -I{} bash -c 'run_file "$1"' _ {}
 
 # The findings that count, as memcheck words them.
 findings='Invalid (read|write|free)|Mismatched free|uninitialised|Source and destination overlap'
 findings+='|are definitely lost in loss record|Process terminating with default action'
-if [ ! -s "$work/valgrind.log" ]; then
-  echo "valgrind: no valgrind log was written; did valgrind run?" >&2
+failed=0
+for test_file in "$work"/pkg/tests/testthat/test-*.R; do
+  name=$(basename "$test_file" .R)
+  log="$logs/$name.valgrind"
+  status=$(cat "$logs/$name.status" 2>/dev/null || echo missing)
+  grep -E "^$name.R: [0-9]+ passed" "$logs/$name.out" || true
+  errors=$(sed -n 's/.*ERROR SUMMARY: \([0-9]*\) errors.*/\1/p' "$log" 2>/dev/null | tail -n 1)
+  if [ -z "$errors" ]; then
+    cat "$logs/$name.out" >&2
+    echo "valgrind: $name: the valgrind log has no error summary; the run did not finish" >&2
+    failed=1
+  elif [ "$errors" -ne 0 ] || grep -qE "$findings" "$log"; then
+    # Each finding with the stack below it.
+    awk -v pattern="$findings" '
+      $0 ~ pattern { show = 1 }
+      show { print }
+      /^==[0-9]+== $/ { show = 0 }
+    ' "$log" >&2
+    echo "valgrind: $name: $errors errors (log $log)" >&2
+    failed=1
+  elif [ "$status" != 0 ]; then
+    cat "$logs/$name.out" >&2
+    echo "valgrind: $name: the tests ended with status $status" >&2
+    failed=1
+  fi
+done
+if [ "$failed" -ne 0 ]; then
+  echo "valgrind: FAILED (logs in $logs)" >&2
   exit 1
 fi
-errors=$(sed -n 's/.*ERROR SUMMARY: \([0-9]*\) errors.*/\1/p' "$work/valgrind.log" | tail -n 1)
-if [ -z "$errors" ]; then
-  echo "valgrind: the log has no error summary; the run did not finish" >&2
-  exit 1
-fi
-if [ "$errors" -ne 0 ] || grep -qE "$findings" "$work/valgrind.log"; then
-  # Print each finding with the stack below it.
-  awk -v pattern="$findings" '
-    $0 ~ pattern { show = 1 }
-    show { print }
-    /^==[0-9]+== $/ { show = 0 }
-  ' "$work/valgrind.log" >&2
-  echo "valgrind: FAILED, $errors errors (log $work/valgrind.log)" >&2
-  exit 1
-fi
-if [ "$status" -ne 0 ]; then
-  echo "valgrind: FAILED, the test suite ended with status $status (log $work/valgrind.log)" >&2
-  exit 1
-fi
-echo "valgrind: passed, 0 errors and no definite leak (log $work/valgrind.log)"
+echo "valgrind: passed, 0 errors and no definite leak (logs in $logs)"
