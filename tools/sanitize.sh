@@ -54,11 +54,12 @@ if [ "$status" -ne 0 ]; then
 fi
 
 # A build that silently lost the flags would prove nothing.
-if ! nm -D "$work/lib/inkmorph/libs/inkmorph.so" | grep -q '__asan_report'; then
+nm -D "$work/lib/inkmorph/libs/inkmorph.so" > "$work/symbols.txt"
+if ! grep -q '__asan_report' "$work/symbols.txt"; then
   echo "sanitize: inkmorph.so is not instrumented with AddressSanitizer" >&2
   exit 1
 fi
-if ! nm -D "$work/lib/inkmorph/libs/inkmorph.so" | grep -q '__ubsan_handle'; then
+if ! grep -q '__ubsan_handle' "$work/symbols.txt"; then
   echo "sanitize: inkmorph.so is not instrumented with UndefinedBehaviorSanitizer" >&2
   exit 1
 fi
