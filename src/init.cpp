@@ -9,7 +9,11 @@ namespace {
 #define CALL_ENTRY(name, n) {#name, reinterpret_cast<DL_FUNC>(&name), n}
 
 const R_CallMethodDef call_entries[] = {
-    CALL_ENTRY(Inkmorph,     1),
+    CALL_ENTRY(Inkmorph,         1),
+    CALL_ENTRY(InkmorphFile,     2),
+    CALL_ENTRY(InkmorphFileMath, 3),
+    CALL_ENTRY(ToLatex,          2),
+    CALL_ENTRY(LookupAgreement,  0),
     {nullptr, nullptr, 0},
 };
 

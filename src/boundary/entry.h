@@ -12,5 +12,9 @@
 #define INKMORPH_ENTRY extern "C" attribute_visible
 
 INKMORPH_ENTRY SEXP Inkmorph(SEXP x);
+INKMORPH_ENTRY SEXP InkmorphFile(SEXP in, SEXP out);
+INKMORPH_ENTRY SEXP InkmorphFileMath(SEXP in, SEXP out, SEXP math);
+INKMORPH_ENTRY SEXP ToLatex(SEXP x, SEXP math);
+INKMORPH_ENTRY SEXP LookupAgreement();
 
 #endif

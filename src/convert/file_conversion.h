@@ -1,0 +1,41 @@
+// A UTF-8 file in, its LaTeX conversion out. Plain C++17 and POSIX, no R:
+// the outcome is a plain struct that the R layer turns into an R error.
+#ifndef INKMORPH_FILE_CONVERSION_H
+#define INKMORPH_FILE_CONVERSION_H
+
+#include <cstdint>
+#include <type_traits>
+
+#include "convert/stream_converter.h"
+
+enum class FileOutcome : std::uint8_t {
+  Done,
+  FileError,      // opening, reading, creating, writing, flushing, closing, replacing
+  InvalidUtf8,    // the input is not UTF-8
+  Interrupted,    // the user asked to stop
+  OutOfMemory,
+};
+
+struct FileConversionResult {
+  FileOutcome outcome;
+  int error;             // errno of a FileError, else 0
+  std::uint64_t byte;    // InvalidUtf8: 1-based position of the faulty sequence
+  std::uint64_t line;    // InvalidUtf8: 1-based line of that position
+  char message[8192];    // what an R error should say, complete
+};
+
+// The R layer raises its error while this struct is still in its frame.
+static_assert(std::is_trivially_destructible<FileConversionResult>::value,
+              "the result must not need a destructor");
+
+// Asks whether the user wants the conversion to stop; called every few
+// megabytes. It must not unwind through the caller.
+using InterruptCheck = bool (*)(void* context);
+
+// Converts the file at input_path into output_path. On any outcome but
+// Done the output is exactly as it was before the call and no temporary
+// file remains (except for a device or FIFO, which is written directly).
+void convert_file(const char* input_path, const char* output_path, MathStyle math,
+                  InterruptCheck interrupted, void* context, FileConversionResult* result) noexcept;
+
+#endif

@@ -1,0 +1,46 @@
+// InkmorphFile and InkmorphFileMath: the R side of the file conversion.
+// They check and translate the arguments, run the R-free conversion and
+// turn its outcome into an R condition once nothing of C++ is left to
+// clean up (the result struct is trivially destructible).
+#include "boundary/arguments.h"
+#include "boundary/entry.h"
+#include "boundary/errors.h"
+#include "convert/file_conversion.h"
+#include "convert/interrupt_check.h"
+#include "convert/math_argument.h"
+
+namespace {
+
+SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math) {
+  require_string(in, "input");
+  require_string(out, "output");
+  // Paths in the encoding the file system expects.
+  const char* input_path = Rf_translateChar(STRING_ELT(in, 0));
+  const char* output_path = Rf_translateChar(STRING_ELT(out, 0));
+
+  // Kept off the stack: the message buffer is large.
+  auto* result = reinterpret_cast<FileConversionResult*>(R_alloc(1, sizeof(FileConversionResult)));
+  convert_file(input_path, output_path, math, &interrupt_requested, nullptr, result);
+
+  switch (result->outcome) {
+    case FileOutcome::Done:
+      return R_NilValue;
+    case FileOutcome::Interrupted:
+      signal_interrupt();
+    case FileOutcome::InvalidUtf8:
+      raise_error("inkmorph_error_encoding", result->message);
+    case FileOutcome::FileError:
+      raise_error("inkmorph_error_file", result->message);
+    case FileOutcome::OutOfMemory:
+      break;
+  }
+  raise_error("inkmorph_error_memory", result->message);
+}
+
+}  // namespace
+
+SEXP InkmorphFile(SEXP in, SEXP out) { return convert_file_entry(in, out, MathStyle::Bare); }
+
+SEXP InkmorphFileMath(SEXP in, SEXP out, SEXP math) {
+  return convert_file_entry(in, out, math_style_argument(math));
+}

@@ -1,0 +1,141 @@
+// ToLatex: every character of every element of a character vector
+// converted by the same core as the file conversion.
+//
+// This layer holds no C++ object with a destructor: the converter state is
+// a plain struct and the output buffer is an R raw vector, so an R error
+// or interrupt raised here (by R's allocator, by translation, or on
+// purpose) unwinds nothing that needs cleaning up.
+#include <langinfo.h>
+
+#include <climits>
+#include <cstring>
+
+#include "boundary/arguments.h"
+#include "boundary/entry.h"
+#include "boundary/errors.h"
+#include "convert/math_argument.h"
+#include "convert/stream_converter.h"
+
+namespace {
+
+constexpr std::size_t INITIAL_BUFFER = 1 << 16;
+constexpr std::size_t INTERRUPT_EVERY = 4u << 20;
+
+// Whether strings in the native encoding are UTF-8 (R's native encoding
+// follows the character-type locale).
+bool native_is_utf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// Element text as UTF-8 bytes. Text that is UTF-8 already (marked so, or
+// native in a UTF-8 session, or "bytes") is taken as it is stored, so that
+// bytes which are not UTF-8 reach the decoder instead of R's "<xx>"
+// substitutes; latin1 and other native text is translated.
+const char* element_utf8(SEXP element, bool native_utf8, std::size_t* length) {
+  const cetype_t encoding = Rf_getCharCE(element);
+  if (encoding == CE_UTF8 || encoding == CE_BYTES || (encoding == CE_NATIVE && native_utf8)) {
+    *length = static_cast<std::size_t>(LENGTH(element));
+    return R_CHAR(element);
+  }
+  const char* text = Rf_translateCharUTF8(element);
+  *length = std::strlen(text);
+  return text;
+}
+
+void copy_shape(SEXP from, SEXP to) {
+  const SEXP names = Rf_getAttrib(from, R_NamesSymbol);
+  if (names != R_NilValue) Rf_setAttrib(to, R_NamesSymbol, names);
+  const SEXP dim = Rf_getAttrib(from, R_DimSymbol);
+  if (dim != R_NilValue) Rf_setAttrib(to, R_DimSymbol, dim);
+  const SEXP dimnames = Rf_getAttrib(from, R_DimNamesSymbol);
+  if (dimnames != R_NilValue) Rf_setAttrib(to, R_DimNamesSymbol, dimnames);
+}
+
+}  // namespace
+
+SEXP ToLatex(SEXP x, SEXP math) {
+  require_character(x, "x");
+  const MathStyle style = math_style_argument(math);
+  const R_xlen_t n = Rf_xlength(x);
+
+  SEXP result = PROTECT(Rf_allocVector(STRSXP, n));
+  copy_shape(x, result);
+  PROTECT_INDEX buffer_index;
+  SEXP buffer = Rf_allocVector(RAWSXP, static_cast<R_xlen_t>(INITIAL_BUFFER));
+  PROTECT_WITH_INDEX(buffer, &buffer_index);
+  std::size_t capacity = INITIAL_BUFFER;
+  std::size_t since_check = 0;
+  const bool native_utf8 = native_is_utf8();
+
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const SEXP element = STRING_ELT(x, i);
+    if (element == NA_STRING) {
+      SET_STRING_ELT(result, i, NA_STRING);
+      continue;
+    }
+    // Translations live on R's transient stack; release each one after use.
+    const void* vmax = vmaxget();
+    std::size_t length = 0;
+    const unsigned char* text =
+        reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, &length));
+
+    ConverterState state;
+    state.math = style;
+    std::size_t position = 0;
+    std::size_t produced = 0;
+    for (;;) {
+      // Long elements go in slices, so that an interrupt is seen within one.
+      const std::size_t slice_end =
+          length - position > INTERRUPT_EVERY ? position + INTERRUPT_EVERY : length;
+      const bool at_end = slice_end == length;
+      char* out = reinterpret_cast<char*>(RAW(buffer));
+      const StepResult step = convert_step(state, text + position, slice_end - position,
+                                           out + produced, capacity - produced, at_end);
+      position += step.consumed;
+      produced += step.produced;
+      since_check += step.consumed;
+      if (step.status == StepStatus::Invalid) {
+        char fault[128];
+        describe_utf8_error(step.error, fault, sizeof fault);
+        raise_errorf("inkmorph_error_encoding", "invalid UTF-8 in element %lld of `x` at byte %llu: %s",
+                     static_cast<long long>(i) + 1,
+                     static_cast<unsigned long long>(step.error_offset) + 1, fault);
+      }
+      if (step.status == StepStatus::OutputFull) {
+        const std::size_t grown = capacity * 2;
+        SEXP bigger = Rf_allocVector(RAWSXP, static_cast<R_xlen_t>(grown));
+        std::memcpy(RAW(bigger), RAW(buffer), produced);
+        REPROTECT(buffer = bigger, buffer_index);
+        capacity = grown;
+        continue;
+      }
+      if (since_check >= INTERRUPT_EVERY) {
+        since_check = 0;
+        R_CheckUserInterrupt();
+      }
+      if (step.status == StepStatus::Done && at_end) break;
+      // NeedInput at a slice end, or a slice done: go on with the rest.
+    }
+    if (produced > static_cast<std::size_t>(INT_MAX)) {
+      raise_errorf("inkmorph_error_size", "the conversion of element %lld of `x` exceeds R's string limit",
+                   static_cast<long long>(i) + 1);
+    }
+    const char* converted = reinterpret_cast<const char*>(RAW(buffer));
+    const cetype_t declared = Rf_getCharCE(element);
+    const bool same_mark = declared == CE_UTF8 || (!state.wrote_non_ascii && declared != CE_BYTES);
+    if (same_mark && reinterpret_cast<const char*>(text) == R_CHAR(element) && produced == length &&
+        std::memcmp(converted, text, length) == 0) {
+      // Nothing changed: the element itself is the result (the same bytes,
+      // and ASCII or marked UTF-8), which saves R's string cache a lookup.
+      SET_STRING_ELT(result, i, element);
+    } else {
+      const cetype_t encoding = state.wrote_non_ascii ? CE_UTF8 : CE_NATIVE;
+      SET_STRING_ELT(result, i, Rf_mkCharLenCE(converted, static_cast<int>(produced), encoding));
+    }
+    vmaxset(vmax);
+  }
+
+  UNPROTECT(2);
+  return result;
+}

@@ -1,0 +1,178 @@
+# inkmorph_file() loses nothing when it fails: the output is replaced only
+# by a complete conversion, every failure is a classed error naming the
+# path and the reason, and no temporary file is left behind.
+
+test_that("a missing input is a file error and the output is not touched", {
+  dir <- local_dir()
+  output <- file.path(dir, "out.tex")
+  writeLines("precious", output)
+  missing <- file.path(dir, "notes.txt")
+  expect_error(
+    inkmorph_file(missing, output),
+    sprintf("File error: cannot open '%s': No such file or directory", missing),
+    fixed = TRUE, class = "inkmorph_error_file"
+  )
+  expect_identical(readLines(output), "precious")
+  expect_identical(dir_listing(dir), "out.tex")
+
+  # A missing output is not created either.
+  fresh <- file.path(dir, "fresh.tex")
+  expect_error(inkmorph_file(missing, fresh), class = "inkmorph_error_file")
+  expect_false(file.exists(fresh))
+})
+
+test_that("invalid input leaves an existing output exactly as it was", {
+  dir <- local_dir()
+  output <- file.path(dir, "out.tex")
+  writeBin(as.raw(1:200), output)
+  Sys.chmod(output, "0640")
+  before <- file.info(output)
+  input <- local_bytes_file(c(charToRaw(strrep("<", 3e6)), as.raw(0xFF)))
+  expect_error(inkmorph_file(input, output), class = "inkmorph_error_encoding")
+  expect_identical(read_bytes(output), as.raw(1:200))
+  after <- file.info(output)
+  expect_identical(after$mode, before$mode)
+  expect_identical(after$mtime, before$mtime)
+  expect_identical(dir_listing(dir), "out.tex")
+})
+
+test_that("an output that cannot be created names the output and the reason", {
+  dir <- local_dir()
+  input <- local_bytes_file("<")
+  no_dir <- file.path(dir, "missing", "out.tex")
+  expect_error(
+    inkmorph_file(input, no_dir),
+    sprintf("File error: cannot create '%s': No such file or directory", no_dir),
+    fixed = TRUE, class = "inkmorph_error_file"
+  )
+  file_as_dir <- file.path(dir, "plain")
+  writeLines("x", file_as_dir)
+  expect_error(
+    inkmorph_file(input, file.path(file_as_dir, "out.tex")),
+    "File error: cannot create '.*': Not a directory", class = "inkmorph_error_file"
+  )
+  expect_error(inkmorph_file(input, dir), "Is a directory", class = "inkmorph_error_file")
+  expect_identical(readLines(file_as_dir), "x")
+  expect_identical(dir_listing(dir), "plain")
+})
+
+test_that("an unreadable input is a file error naming the reason", {
+  dir <- local_dir()
+  output <- file.path(dir, "out.tex")
+  expect_error(inkmorph_file(dir, output),
+               sprintf("File error: cannot read '%s': Is a directory", dir),
+               fixed = TRUE, class = "inkmorph_error_file")
+  expect_identical(dir_listing(dir), character())
+})
+
+test_that("a full device is a write error and stays a device", {
+  skip_on_os("windows")
+  skip_if_not(identical(unname(Sys.info()[["effective_user"]]), "root"), "mknod needs root")
+  dir <- local_dir()
+  # A private device with the numbers of /dev/full: a faulty replace would
+  # only ever hit this copy.
+  full <- file.path(dir, "full")
+  status <- system2("mknod", c(shQuote(full), "c", "1", "7"))
+  skip_if(status != 0, "mknod failed")
+  input <- local_bytes_file(strrep("<\u00e9 text\n", 1000))
+  expect_error(
+    inkmorph_file(input, full),
+    sprintf("File error: cannot write '%s': No space left on device", full),
+    fixed = TRUE, class = "inkmorph_error_file"
+  )
+  expect_identical(system2("stat", c("-c", "%F", shQuote(full)), stdout = TRUE), "character special file")
+  expect_identical(dir_listing(dir), "full")
+})
+
+test_that("a device or FIFO output is written directly, never replaced", {
+  skip_on_os("windows")
+  input <- local_bytes_file("<x>")
+  expect_identical(inkmorph_file(input, "/dev/null"), "/dev/null")
+  expect_identical(system2("stat", c("-c", "%F", "/dev/null"), stdout = TRUE), "character special file")
+
+  dir <- local_dir()
+  fifo <- file.path(dir, "pipe")
+  skip_if_not_installed("processx")
+  skip_if(system2("mkfifo", shQuote(fifo)) != 0, "mkfifo failed")
+  reader <- processx::process$new("cat", fifo, stdout = "|")
+  inkmorph_file(input, fifo)
+  reader$wait(5000)
+  expect_identical(reader$read_all_output(), "\\textless x\\textgreater ")
+  expect_identical(dir_listing(dir), "pipe")
+})
+
+test_that("input and output may be the same file", {
+  local_utf8_ctype()
+  dir <- local_dir()
+  path <- file.path(dir, "same.txt")
+  text <- paste0(strrep("<caf\u00e9>\n", 200000), "end")  # several blocks
+  writeBin(utf8_bytes(text), path)
+  inkmorph_file(path, path)
+  expect_identical(read_bytes(path), utf8_bytes(reference_latex(text)))
+  expect_identical(dir_listing(dir), "same.txt")
+})
+
+test_that("a replaced file keeps its permission bits; a new one follows the umask", {
+  skip_on_os("windows")
+  dir <- local_dir()
+  input <- local_bytes_file("<")
+  existing <- file.path(dir, "existing.tex")
+  writeLines("old", existing)
+  Sys.chmod(existing, "0604", use_umask = FALSE)
+  inkmorph_file(input, existing)
+  expect_identical(format(file.info(existing)$mode), "604")
+  expect_identical(readLines(existing, warn = FALSE), "\\textless ")
+
+  old_umask <- Sys.umask("027")
+  withr::defer(Sys.umask(old_umask))
+  fresh <- file.path(dir, "fresh.tex")
+  inkmorph_file(input, fresh)
+  expect_identical(format(file.info(fresh)$mode), "640")
+})
+
+test_that("a symbolic link output replaces its target and stays a link", {
+  skip_on_os("windows")
+  dir <- local_dir()
+  input <- local_bytes_file("<")
+  dir.create(file.path(dir, "real"))
+  target <- file.path(dir, "real", "target.tex")
+  writeLines("old", target)
+  link <- file.path(dir, "link.tex")
+  file.symlink(file.path("real", "target.tex"), link)  # relative link
+  inkmorph_file(input, link)
+  expect_identical(Sys.readlink(link), file.path("real", "target.tex"))
+  expect_identical(readLines(target, warn = FALSE), "\\textless ")
+  expect_identical(dir_listing(file.path(dir, "real")), "target.tex")
+
+  # A dangling link: the file it names is created.
+  dangling <- file.path(dir, "dangling.tex")
+  file.symlink(file.path(dir, "real", "new.tex"), dangling)
+  inkmorph_file(input, dangling)
+  expect_identical(readLines(file.path(dir, "real", "new.tex"), warn = FALSE), "\\textless ")
+  expect_identical(Sys.readlink(dangling), file.path(dir, "real", "new.tex"))
+})
+
+test_that("arguments are checked and ~ is expanded", {
+  input <- local_bytes_file("<")
+  expect_error(inkmorph_file(c("a", "b"), "out"), "`input` must be a single non-NA string",
+               class = "inkmorph_error_argument")
+  expect_error(inkmorph_file(input, NA_character_), "`output`", class = "inkmorph_error_argument")
+  expect_error(inkmorph_file(1, "out"), class = "inkmorph_error_argument")
+  expect_error(inkmorph_file(input, tempfile(), math = "inline"), "`math` must be one of",
+               class = "inkmorph_error_argument")
+  withr::local_envvar(HOME = local_dir())
+  out <- inkmorph_file(input, "~/home.tex")
+  expect_identical(out, file.path(Sys.getenv("HOME"), "home.tex"))
+  expect_identical(readLines(out, warn = FALSE), "\\textless ")
+})
+
+test_that("the conversions never change the process locale", {
+  local_c_ctype()
+  before <- Sys.getlocale()
+  input <- local_bytes_file("\u00e9<\u4e2d")
+  inkmorph_file(input, withr::local_tempfile())
+  try(inkmorph_file(file.path(tempdir(), "no-such-file"), withr::local_tempfile()), silent = TRUE)
+  to_latex("\u00e9<")
+  expect_identical(Sys.getlocale(), before)
+  expect_identical(Sys.getlocale("LC_CTYPE"), "C")
+})
