@@ -15,13 +15,15 @@ work=${INKMORPH_PROOF_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/inkmorph-valgrind.XXXXX
 rm -rf "$work/lib"
 mkdir -p "$work/lib"
 
-# Build from a copy, so that no object file lands in the source tree. Debug
-# information and light optimisation keep valgrind's stacks readable.
+# Build from a copy, so that no object file lands in the source tree. With
+# debug information and the usual -O2: at -O1 libstdc++ template instances
+# stay out of line, exported as weak symbols, and the test of the library's
+# exports would fail for a reason that is not ours.
 rsync -a --delete --exclude .git "$source_tree/" "$work/pkg/"
 cat > "$work/Makevars" <<MAKEVARS
-CFLAGS = -g -O1
-CXXFLAGS = -g -O1
-CXX17FLAGS = -g -O1
+CFLAGS = -g -O2
+CXXFLAGS = -g -O2
+CXX17FLAGS = -g -O2
 MAKEVARS
 export R_MAKEVARS_USER="$work/Makevars"
 # The TeX compile check takes minutes and exercises pdflatex, not our code.

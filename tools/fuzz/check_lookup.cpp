@@ -4,9 +4,13 @@
 //   0x11FFFF and near the signed and unsigned limits, and finds nothing for
 //   every other 32-bit value (no key lies above 0x11FFFF, checked first);
 // - every key is found at its own row;
+// - the converter's faster paths agree with find_latex(): latex_fast_find()
+//   for every 32-bit value, the ASCII copy set for every byte, and the
+//   cached text lengths and non-ASCII flags for every row;
 // - under C.UTF-8, every Unicode scalar value decodes to itself, followed by
 //   nothing, by ASCII or by an invalid byte; its overlong forms and the
 //   surrogates decode to the replacement code.
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "boundary/first_char.h"
+#include "convert/fast_lookup.h"
 #include "reference_lookup.h"
 #include "reference_utf8.h"
 
@@ -81,6 +86,33 @@ void check_lookup() {
   if (bad != 0x100000000) fail("nothing found above the keys", bad, find_latex(static_cast<std::uint32_t>(bad)), LATEX_NOT_FOUND);
 }
 
+void check_fast_paths() {
+  const auto bad = first_failure(0, 0x100000000, [](std::uint32_t c) {
+    return latex_fast_find(c) == find_latex(c);
+  });
+  if (bad != 0x100000000) {
+    fail("latex_fast_find against find_latex", bad, latex_fast_find(static_cast<std::uint32_t>(bad)),
+         find_latex(static_cast<std::uint32_t>(bad)));
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    // A byte is copied as itself only when it is ASCII and has no row, or
+    // a text-mode row whose text is that byte.
+    const int row = find_latex(static_cast<std::uint32_t>(byte));
+    const bool itself = byte < 0x80 && (row == LATEX_NOT_FOUND ||
+                                        (!latex_is_math(row) && std::string(latex_texts[row]) ==
+                                                                    std::string(1, static_cast<char>(byte))));
+    if (LATEX_ASCII_COPY[byte] != itself) fail("ASCII copy set", byte, LATEX_ASCII_COPY[byte], itself);
+  }
+  for (int i = 0; i < LATEX_TABLE_SIZE; ++i) {
+    const std::string text = latex_texts[i];
+    const bool non_ascii = std::any_of(text.begin(), text.end(),
+                                       [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+    if (LATEX_TEXT_LENGTHS[i] != text.size()) fail("text length", latex_codes[i], LATEX_TEXT_LENGTHS[i], static_cast<long>(text.size()));
+    if (LATEX_TEXT_NON_ASCII[i] != non_ascii) fail("non-ASCII text flag", latex_codes[i], LATEX_TEXT_NON_ASCII[i], non_ascii);
+    if (LATEX_LONGEST_TEXT < text.size()) fail("longest text", latex_codes[i], static_cast<long>(LATEX_LONGEST_TEXT), static_cast<long>(text.size()));
+  }
+}
+
 std::uint32_t decode(const std::string& text) {
   WcharScratch scratch{};
   return decode_first_char(text.c_str(), scratch);
@@ -125,6 +157,7 @@ void check_decoding() {
 
 int main() {
   check_lookup();
+  check_fast_paths();
   check_decoding();
   if (failures != 0) {
     std::fprintf(stderr, "check_lookup: %d failures\n", failures);
@@ -132,6 +165,8 @@ int main() {
   }
   std::printf("check_lookup: %d rows; find_latex agrees with a scan of the keys for 0 to 0x11FFFF\n"
               "  and around 2^31 and 2^32, and finds nothing for every other 32-bit code;\n"
+              "  latex_fast_find agrees with find_latex for every 32-bit code, and the\n"
+              "  ASCII copy set, text lengths and non-ASCII flags with the table;\n"
               "  all %d scalar values decode to themselves, overlong forms and surrogates\n"
               "  to the replacement code\n",
               LATEX_TABLE_SIZE, 0x10FFFF - 0x800);
