@@ -17,7 +17,7 @@ rm -rf "$work/lib" "$reports"
 mkdir -p "$work/lib" "$reports"
 
 # Build from a copy, so that no object file lands in the source tree.
-rsync -a --delete --exclude .git "$source_tree/" "$work/pkg/"
+rsync -a --delete --exclude .git --exclude "*.o" --exclude "*.so" "$source_tree/" "$work/pkg/"
 
 # -O2 as in a normal build: at -O1 the instrumented code keeps libstdc++
 # template instances out of line, exported as weak symbols, and the test of
@@ -46,7 +46,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports/ubsan"
 export INKMORPH_SKIP_TEX=true
 
 status=0
-R CMD INSTALL -l "$work/lib" "$work/pkg" > "$work/install.log" 2>&1 || status=$?
+R CMD INSTALL --preclean -l "$work/lib" "$work/pkg" > "$work/install.log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   cat "$work/install.log"
   echo "sanitize: installing the instrumented build failed (status $status)" >&2

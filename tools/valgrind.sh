@@ -19,7 +19,7 @@ mkdir -p "$work/lib"
 # debug information and the usual -O2: at -O1 libstdc++ template instances
 # stay out of line, exported as weak symbols, and the test of the library's
 # exports would fail for a reason that is not ours.
-rsync -a --delete --exclude .git "$source_tree/" "$work/pkg/"
+rsync -a --delete --exclude .git --exclude "*.o" --exclude "*.so" "$source_tree/" "$work/pkg/"
 cat > "$work/Makevars" <<MAKEVARS
 CFLAGS = -g -O2
 CXXFLAGS = -g -O2
@@ -29,7 +29,7 @@ export R_MAKEVARS_USER="$work/Makevars"
 # The TeX compile check takes minutes and exercises pdflatex, not our code.
 export INKMORPH_SKIP_TEX=true
 
-if ! R CMD INSTALL -l "$work/lib" "$work/pkg" > "$work/install.log" 2>&1; then
+if ! R CMD INSTALL --preclean -l "$work/lib" "$work/pkg" > "$work/install.log" 2>&1; then
   cat "$work/install.log"
   echo "valgrind: installing the package failed" >&2
   exit 1
