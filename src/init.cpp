@@ -9,11 +9,26 @@ namespace {
 #define CALL_ENTRY(name, n) {#name, reinterpret_cast<DL_FUNC>(&name), n}
 
 const R_CallMethodDef call_entries[] = {
-    CALL_ENTRY(Inkmorph,         1),
-    CALL_ENTRY(InkmorphFile,     2),
-    CALL_ENTRY(InkmorphFileMath, 3),
-    CALL_ENTRY(ToLatex,          2),
-    CALL_ENTRY(LookupAgreement,  0),
+    CALL_ENTRY(Inkmorph,          1),
+    CALL_ENTRY(InkmorphFile,      2),
+    CALL_ENTRY(InkmorphFileMath,  3),
+    CALL_ENTRY(ToLatex,           2),
+    CALL_ENTRY(LookupAgreement,   0),
+    CALL_ENTRY(Unmapped,          1),
+    CALL_ENTRY(UnmappedFile,      1),
+    CALL_ENTRY(is_alnum,          1),
+    CALL_ENTRY(is_alpha,          1),
+    CALL_ENTRY(is_ascii,          1),
+    CALL_ENTRY(is_blank,          1),
+    CALL_ENTRY(is_cntrl,          1),
+    CALL_ENTRY(is_digit,          1),
+    CALL_ENTRY(is_graph,          1),
+    CALL_ENTRY(is_lower,          1),
+    CALL_ENTRY(is_print,          1),
+    CALL_ENTRY(is_punct,          1),
+    CALL_ENTRY(is_space,          1),
+    CALL_ENTRY(is_upper,          1),
+    CALL_ENTRY(is_xdigit,         1),
     {nullptr, nullptr, 0},
 };
 

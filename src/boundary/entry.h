@@ -16,5 +16,22 @@ INKMORPH_ENTRY SEXP InkmorphFile(SEXP in, SEXP out);
 INKMORPH_ENTRY SEXP InkmorphFileMath(SEXP in, SEXP out, SEXP math);
 INKMORPH_ENTRY SEXP ToLatex(SEXP x, SEXP math);
 INKMORPH_ENTRY SEXP LookupAgreement();
+INKMORPH_ENTRY SEXP Unmapped(SEXP x);
+INKMORPH_ENTRY SEXP UnmappedFile(SEXP path);
+
+// Character-class predicates: one character vector in, a logical vector out.
+INKMORPH_ENTRY SEXP is_alnum(SEXP x);
+INKMORPH_ENTRY SEXP is_alpha(SEXP x);
+INKMORPH_ENTRY SEXP is_ascii(SEXP x);
+INKMORPH_ENTRY SEXP is_blank(SEXP x);
+INKMORPH_ENTRY SEXP is_cntrl(SEXP x);
+INKMORPH_ENTRY SEXP is_digit(SEXP x);
+INKMORPH_ENTRY SEXP is_graph(SEXP x);
+INKMORPH_ENTRY SEXP is_lower(SEXP x);
+INKMORPH_ENTRY SEXP is_print(SEXP x);
+INKMORPH_ENTRY SEXP is_punct(SEXP x);
+INKMORPH_ENTRY SEXP is_space(SEXP x);
+INKMORPH_ENTRY SEXP is_upper(SEXP x);
+INKMORPH_ENTRY SEXP is_xdigit(SEXP x);
 
 #endif

@@ -5,12 +5,11 @@
 // a plain struct and the output buffer is an R raw vector, so an R error
 // or interrupt raised here (by R's allocator, by translation, or on
 // purpose) unwinds nothing that needs cleaning up.
-#include <langinfo.h>
-
 #include <climits>
 #include <cstring>
 
 #include "boundary/arguments.h"
+#include "boundary/element_utf8.h"
 #include "boundary/entry.h"
 #include "boundary/errors.h"
 #include "convert/math_argument.h"
@@ -20,28 +19,6 @@ namespace {
 
 constexpr std::size_t INITIAL_BUFFER = 1 << 16;
 constexpr std::size_t INTERRUPT_EVERY = 4u << 20;
-
-// Whether strings in the native encoding are UTF-8 (R's native encoding
-// follows the character-type locale).
-bool native_is_utf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-// Element text as UTF-8 bytes. Text that is UTF-8 already (marked so, or
-// native in a UTF-8 session, or "bytes") is taken as it is stored, so that
-// bytes which are not UTF-8 reach the decoder instead of R's "<xx>"
-// substitutes; latin1 and other native text is translated.
-const char* element_utf8(SEXP element, bool native_utf8, std::size_t* length) {
-  const cetype_t encoding = Rf_getCharCE(element);
-  if (encoding == CE_UTF8 || encoding == CE_BYTES || (encoding == CE_NATIVE && native_utf8)) {
-    *length = static_cast<std::size_t>(LENGTH(element));
-    return R_CHAR(element);
-  }
-  const char* text = Rf_translateCharUTF8(element);
-  *length = std::strlen(text);
-  return text;
-}
 
 void copy_shape(SEXP from, SEXP to) {
   const SEXP names = Rf_getAttrib(from, R_NamesSymbol);
