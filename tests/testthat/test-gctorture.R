@@ -56,8 +56,35 @@ gctorture_cases <- function(files) {
     "inkmorph_file, invalid input" = function() converted(files$invalid),
     "inkmorph_file, missing input" = function() converted(files$missing),
     ".Call InkmorphFile, NA" = function() .Call(inkmorph:::C_InkmorphFile, NA_character_, files$output),
-    "lookup agreement" = function() .Call(inkmorph:::C_LookupAgreement)
+    "lookup agreement" = function() .Call(inkmorph:::C_LookupAgreement),
+    # The entry points alone: the data frame that unmapped() builds from
+    # their columns is plain R, and slow under gctorture.
+    ".Call Unmapped" = function() .Call(inkmorph:::C_Unmapped, c(elements, long_unmapped)),
+    ".Call UnmappedFile" = function() .Call(inkmorph:::C_UnmappedFile, files$input),
+    "unmapped, invalid file" = function() unmapped(file = files$invalid),
+    ".Call Unmapped, wrong type" = function() .Call(inkmorph:::C_Unmapped, 1:3)
   )
+}
+
+# Each predicate on enough elements for a large logical result, in several
+# encodings, and on a wrong type.
+predicate_cases <- function() {
+  x <- c(head(short_elements, 50), long_latin1, NA, "", "\U1D400", " \t", "7f")
+  predicates <- c("is_alnum", "is_alpha", "is_ascii", "is_blank", "is_cntrl", "is_digit", "is_graph",
+                  "is_lower", "is_print", "is_punct", "is_space", "is_upper", "is_xdigit")
+  cases <- list()
+  for (name in predicates) {
+    predicate <- getExportedValue("inkmorph", name)
+    cases[[name]] <- local({
+      f <- predicate
+      function() f(x)
+    })
+    cases[[paste(name, "wrong type")]] <- local({
+      f <- predicate
+      function() f(list("a"))
+    })
+  }
+  cases
 }
 
 test_that("answers and errors are the same under gctorture", {
@@ -73,7 +100,7 @@ test_that("answers and errors are the same under gctorture", {
   writeBin(charToRaw(enc2utf8(strrep("<caf\u00e9> \u2200x \u03b1\u2264\u03b2 \u4e2d\n", 2000))), files$input)
   writeBin(c(charToRaw("caf\u00e9 au lait\n"), as.raw(0xC3), charToRaw("(\n")), files$invalid)
 
-  cases <- gctorture_cases(files)
+  cases <- c(gctorture_cases(files), predicate_cases())
   for (name in names(cases)) {
     expect_identical(outcome(function() under_gctorture(cases[[name]])), outcome(cases[[name]]),
                      label = name)
