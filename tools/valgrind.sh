@@ -71,9 +71,9 @@ for test_file in "$work"/pkg/tests/testthat/test-*.R; do
     echo "valgrind: $name: the valgrind log has no error summary; the run did not finish" >&2
     failed=1
   elif [ "$errors" -ne 0 ] || grep -qE "$findings" "$log"; then
-    # Each finding with the stack below it.
+    # The first findings, each with the stack below it.
     awk -v pattern="$findings" '
-      $0 ~ pattern { show = 1 }
+      $0 ~ pattern { show = (++found <= 5) }
       show { print }
       /^==[0-9]+== $/ { show = 0 }
     ' "$log" >&2
