@@ -15,3 +15,35 @@ test_that("Inkmorph rejects what is not a non-empty character vector", {
                  fixed = TRUE, class = "inkmorph_error_argument")
   }
 })
+
+test_that("the conversion entry points reject bad arguments through .Call too", {
+  dir <- withr::local_tempfile()
+  dir.create(dir)
+  input <- file.path(dir, "in.txt")
+  writeLines("<", input)
+  output <- file.path(dir, "out.tex")
+  na <- list(NA_character_, "NA")
+  # Entry point, its good arguments, and which of them are paths (one
+  # non-NA string) rather than any character vector.
+  entries <- list(
+    InkmorphFile = list(args = list(input = input, output = output), strings = c("input", "output")),
+    InkmorphFileMath = list(args = list(input = input, output = output, math = "dollar"),
+                            strings = c("input", "output", "math")),
+    ToLatex = list(args = list(x = "a", math = "bare"), strings = "math")
+  )
+  for (entry in names(entries)) {
+    good <- entries[[entry]]$args
+    for (argument in names(good)) {
+      is_string <- argument %in% entries[[entry]]$strings
+      bad <- if (is_string) c(bad_arguments, list(na = na)) else bad_arguments[names(bad_arguments) != "empty"]
+      for (case in names(bad)) {
+        args <- good
+        args[argument] <- list(bad[[case]][[1]])
+        expect_error(do.call(.Call, c(list(entry, PACKAGE = "inkmorph"), args)),
+                     paste0("`", argument, "`"), fixed = TRUE, class = "inkmorph_error_argument",
+                     label = paste(entry, argument, case))
+      }
+    }
+  }
+  expect_identical(list.files(dir, all.files = TRUE, no.. = TRUE), "in.txt")
+})

@@ -1,0 +1,108 @@
+# Every entry point under gctorture: R collects garbage at every allocation,
+# so an object that the native code forgot to protect is freed while still
+# in use, and the answer changes or R crashes. The inputs are long enough
+# that the calls allocate well over a few hundred bytes (translating a
+# latin1 element copies it; to_latex() builds one string per element).
+
+# Calls f() with a garbage collection at every allocation.
+under_gctorture <- function(f) {
+  gctorture2(1L)
+  on.exit(gctorture2(0L))
+  f()
+}
+
+# What f() returns or signals, so that errors compare like answers.
+outcome <- function(f) {
+  tryCatch(f(), error = function(e) list(class = class(e), message = conditionMessage(e)))
+}
+
+long_text <- paste0("<", strrep("caf\u00e9 na\u00efve \u03b1\u03b2\u03b3 \u4e2d ", 100))
+long_latin1 <- iconv(paste0("\u00e9", strrep("caf\u00e9 ", 300)), "UTF-8", "latin1")
+long_unmapped <- structure(paste0("A", strrep("\u4e2d", 300)), names = "kept")
+elements <- structure(
+  c(long_text, NA, long_latin1, "", "\u2200\u2203 \U1D400", long_unmapped),
+  dim = c(2L, 3L), dimnames = list(c("a", "b"), NULL)
+)
+# Many short elements: the result is a large vector, which R frees back to
+# the system when it is collected, so a missing protection shows as a read
+# of freed memory (and under AddressSanitizer as a report).
+short_elements <- rep(c("\u00e9", "<a>", "x", "\u2200", "\u05d0"), 100)
+invalid_elements <- c(long_text, "ok", rawToChar(as.raw(c(0x61, 0xE9, 0x62))))
+
+# The calls, each as a function; `files` holds the paths of the file door.
+gctorture_cases <- function(files) {
+  # The bytes that inkmorph_file() writes for an input.
+  converted <- function(input, ...) {
+    unlink(files$output)
+    inkmorph_file(input, files$output, ...)
+    readBin(files$output, "raw", file.size(files$output))
+  }
+  list(
+    "inkmorph, UTF-8 element" = function() inkmorph(c(long_text, long_text)),
+    "inkmorph, latin1 element" = function() inkmorph(long_latin1),
+    "inkmorph, no row" = function() inkmorph(long_unmapped),
+    "inkmorph, NA" = function() inkmorph(NA_character_),
+    "inkmorph, wrong type" = function() inkmorph(seq_len(500)),
+    "inkmorph, empty vector" = function() inkmorph(character()),
+    ".Call Inkmorph, a list" = function() .Call(inkmorph:::C_Inkmorph, as.list(letters)),
+    "to_latex, matrix with NA, latin1 and names" = function() to_latex(elements),
+    "to_latex, ensuremath" = function() to_latex(elements, math = "ensuremath"),
+    "to_latex, many short elements" = function() to_latex(short_elements),
+    "to_latex, invalid element" = function() to_latex(invalid_elements),
+    "to_latex, wrong type" = function() to_latex(list("a")),
+    ".Call ToLatex, wrong type" = function() .Call(inkmorph:::C_ToLatex, 1:10, "bare"),
+    "inkmorph_file" = function() converted(files$input),
+    "inkmorph_file, dollar" = function() converted(files$input, math = "dollar"),
+    "inkmorph_file, invalid input" = function() converted(files$invalid),
+    "inkmorph_file, missing input" = function() converted(files$missing),
+    ".Call InkmorphFile, NA" = function() .Call(inkmorph:::C_InkmorphFile, NA_character_, files$output),
+    "lookup agreement" = function() .Call(inkmorph:::C_LookupAgreement),
+    # The entry points alone: the data frame that unmapped() builds from
+    # their columns is plain R, and slow under gctorture.
+    ".Call Unmapped" = function() .Call(inkmorph:::C_Unmapped, c(elements, long_unmapped)),
+    ".Call UnmappedFile" = function() .Call(inkmorph:::C_UnmappedFile, files$input),
+    "unmapped, invalid file" = function() unmapped(file = files$invalid),
+    ".Call Unmapped, wrong type" = function() .Call(inkmorph:::C_Unmapped, 1:3)
+  )
+}
+
+# Each predicate on enough elements for a large logical result, in several
+# encodings, and on a wrong type.
+predicate_cases <- function() {
+  x <- c(head(short_elements, 50), long_latin1, NA, "", "\U1D400", " \t", "7f")
+  predicates <- c("is_alnum", "is_alpha", "is_ascii", "is_blank", "is_cntrl", "is_digit", "is_graph",
+                  "is_lower", "is_print", "is_punct", "is_space", "is_upper", "is_xdigit")
+  cases <- list()
+  for (name in predicates) {
+    predicate <- getExportedValue("inkmorph", name)
+    cases[[name]] <- local({
+      f <- predicate
+      function() f(x)
+    })
+    cases[[paste(name, "wrong type")]] <- local({
+      f <- predicate
+      function() f(list("a"))
+    })
+  }
+  cases
+}
+
+test_that("answers and errors are the same under gctorture", {
+  local_utf8_ctype()
+  expect_identical(Encoding(long_latin1), "latin1")
+  # A file of several blocks of text, and one that is not UTF-8 part-way.
+  files <- list(
+    input = withr::local_tempfile(fileext = ".txt"),
+    invalid = withr::local_tempfile(fileext = ".txt"),
+    missing = withr::local_tempfile(fileext = ".txt"),
+    output = withr::local_tempfile(fileext = ".tex")
+  )
+  writeBin(charToRaw(enc2utf8(strrep("<caf\u00e9> \u2200x \u03b1\u2264\u03b2 \u4e2d\n", 2000))), files$input)
+  writeBin(c(charToRaw("caf\u00e9 au lait\n"), as.raw(0xC3), charToRaw("(\n")), files$invalid)
+
+  cases <- c(gctorture_cases(files), predicate_cases())
+  for (name in names(cases)) {
+    expect_identical(outcome(function() under_gctorture(cases[[name]])), outcome(cases[[name]]),
+                     label = name)
+  }
+})

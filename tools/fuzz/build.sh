@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the checks of the R-free core with clang: the exhaustive lookup and
+# decoding check, and the libFuzzer targets, all under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+#
+# Usage: tools/fuzz/build.sh OUTPUT_DIR [SOURCE_TREE]
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+out=${1:?usage: build.sh OUTPUT_DIR [SOURCE_TREE]}
+src=$(cd "${2:-$here/../..}" && pwd)/src
+mkdir -p "$out"
+cxx=${CLANGXX:-clang++-14}
+
+# The converter's compile-time index runs find_latex() for every code point
+# of each page that holds a row: more steps than clang allows by default.
+flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+       -fconstexpr-steps=100000000 -I"$src" -I"$here")
+core=("$src/boundary/first_char.cpp" "$src/table/latex_table.cpp")
+
+"$cxx" "${flags[@]}" -O2 -pthread -fsanitize=address,undefined \
+  "$here/check_lookup.cpp" "${core[@]}" -o "$out/check_lookup"
+"$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined \
+  "$here/fuzz_first_char.cpp" "${core[@]}" -o "$out/fuzz_first_char"
+"$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined \
+  "$here/fuzz_convert.cpp" "$src/convert/stream_converter.cpp" "$src/convert/utf8_decoder.cpp" \
+  "$src/table/latex_table.cpp" -o "$out/fuzz_convert"

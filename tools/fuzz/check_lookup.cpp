@@ -1,0 +1,174 @@
+// One-shot exhaustive check of the lookup and of the first-character
+// decoding. Exits with status 1 on the first disagreement.
+// - find_latex() agrees with a scan of every key for each code from 0 to
+//   0x11FFFF and near the signed and unsigned limits, and finds nothing for
+//   every other 32-bit value (no key lies above 0x11FFFF, checked first);
+// - every key is found at its own row;
+// - the converter's faster paths agree with find_latex(): latex_fast_find()
+//   for every 32-bit value, the ASCII copy set for every byte, and the
+//   cached text lengths and non-ASCII flags for every row;
+// - under C.UTF-8, every Unicode scalar value decodes to itself, followed by
+//   nothing, by ASCII or by an invalid byte; its overlong forms and the
+//   surrogates decode to the replacement code.
+#include <algorithm>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "boundary/first_char.h"
+#include "convert/fast_lookup.h"
+#include "reference_lookup.h"
+#include "reference_utf8.h"
+
+namespace {
+
+constexpr std::uint64_t SCANNED_END = 0x120000;
+int failures = 0;
+
+void fail(const char* what, std::uint64_t code, long got, long expected) {
+  if (++failures <= 20) {
+    std::fprintf(stderr, "check_lookup: %s at %#llx: got %ld, expected %ld\n", what,
+                 static_cast<unsigned long long>(code), got, expected);
+  }
+}
+
+// Runs check(code) for every code in [begin, end) on all cores; each thread
+// returns the first failing code of its share, or end.
+template <typename Check>
+std::uint64_t first_failure(std::uint64_t begin, std::uint64_t end, Check check) {
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::uint64_t> found(threads, end);
+  std::vector<std::thread> pool;
+  const std::uint64_t share = (end - begin + threads - 1) / threads;
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      const std::uint64_t from = begin + t * share;
+      const std::uint64_t to = std::min(end, from + share);
+      for (std::uint64_t c = from; c < to; ++c) {
+        if (!check(static_cast<std::uint32_t>(c))) {
+          found[t] = c;
+          return;
+        }
+      }
+    });
+  }
+  for (auto& thread : pool) thread.join();
+  std::uint64_t first = end;
+  for (auto c : found) first = std::min(first, c);
+  return first;
+}
+
+void check_range_by_scan(std::uint64_t begin, std::uint64_t end) {
+  const auto bad = first_failure(begin, end, [](std::uint32_t c) {
+    return find_latex(c) == ref_find_latex(c);
+  });
+  if (bad != end) {
+    fail("find_latex against a scan", bad, find_latex(static_cast<std::uint32_t>(bad)),
+         ref_find_latex(static_cast<std::uint32_t>(bad)));
+  }
+}
+
+void check_lookup() {
+  for (int i = 0; i < LATEX_TABLE_SIZE; ++i) {
+    if (find_latex(latex_codes[i]) != i) fail("key's own row", latex_codes[i], find_latex(latex_codes[i]), i);
+    if (latex_codes[i] >= SCANNED_END) fail("key below 0x120000", latex_codes[i], 0, 0);
+    if (latex_texts[i] == nullptr || latex_texts[i][0] == '\0') fail("non-empty text", latex_codes[i], 0, 1);
+  }
+  check_range_by_scan(0, SCANNED_END);
+  check_range_by_scan(0x7FFF0000, 0x80010000);  // where a signed compare would go wrong
+  check_range_by_scan(0xFFFF0000, 0x100000000);
+  const auto bad = first_failure(SCANNED_END, 0x100000000, [](std::uint32_t c) {
+    return find_latex(c) == LATEX_NOT_FOUND;
+  });
+  if (bad != 0x100000000) fail("nothing found above the keys", bad, find_latex(static_cast<std::uint32_t>(bad)), LATEX_NOT_FOUND);
+}
+
+void check_fast_paths() {
+  const auto bad = first_failure(0, 0x100000000, [](std::uint32_t c) {
+    return latex_fast_find(c) == find_latex(c);
+  });
+  if (bad != 0x100000000) {
+    fail("latex_fast_find against find_latex", bad, latex_fast_find(static_cast<std::uint32_t>(bad)),
+         find_latex(static_cast<std::uint32_t>(bad)));
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    // A byte is copied as itself only when it is ASCII and has no row, or
+    // a text-mode row whose text is that byte.
+    const int row = find_latex(static_cast<std::uint32_t>(byte));
+    const bool itself = byte < 0x80 && (row == LATEX_NOT_FOUND ||
+                                        (!latex_is_math(row) && std::string(latex_texts[row]) ==
+                                                                    std::string(1, static_cast<char>(byte))));
+    if (LATEX_ASCII_COPY[byte] != itself) fail("ASCII copy set", byte, LATEX_ASCII_COPY[byte], itself);
+  }
+  for (int i = 0; i < LATEX_TABLE_SIZE; ++i) {
+    const std::string text = latex_texts[i];
+    const bool non_ascii = std::any_of(text.begin(), text.end(),
+                                       [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+    if (LATEX_TEXT_LENGTHS[i] != text.size()) fail("text length", latex_codes[i], LATEX_TEXT_LENGTHS[i], static_cast<long>(text.size()));
+    if (LATEX_TEXT_NON_ASCII[i] != non_ascii) fail("non-ASCII text flag", latex_codes[i], LATEX_TEXT_NON_ASCII[i], non_ascii);
+    if (LATEX_LONGEST_TEXT < text.size()) fail("longest text", latex_codes[i], static_cast<long>(LATEX_LONGEST_TEXT), static_cast<long>(text.size()));
+  }
+}
+
+std::uint32_t decode(const std::string& text) {
+  WcharScratch scratch{};
+  return decode_first_char(text.c_str(), scratch);
+}
+
+// The overlong forms of c: every longer form than the shortest one.
+std::vector<std::string> overlong_forms(std::uint32_t c) {
+  std::vector<std::string> forms;
+  if (c < 0x80) forms.push_back({static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))});
+  if (c < 0x800) {
+    forms.push_back({static_cast<char>(0xE0), static_cast<char>(0x80 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))});
+  }
+  if (c < 0x10000) {
+    forms.push_back({static_cast<char>(0xF0), static_cast<char>(0x80 | (c >> 12)),
+                     static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))});
+  }
+  return forms;
+}
+
+void check_decoding() {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+    std::fprintf(stderr, "check_lookup: the C.UTF-8 locale is missing\n");
+    ++failures;
+    return;
+  }
+  if (decode("") != 0) fail("empty text", 0, decode(""), 0);
+  for (std::uint32_t c = 1; c <= 0x10FFFF; ++c) {
+    const std::string form = ref_encode(c);
+    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+    const std::uint32_t expected = surrogate ? REPLACEMENT_CODE : c;
+    for (const std::string& text : {form, form + "x", form + "\xFF", form + form + form + form + form + form + form + form}) {
+      const std::uint32_t got = decode(text);
+      if (got != expected) fail("decoding a character", c, got, expected);
+    }
+    for (const std::string& text : overlong_forms(c)) {
+      if (decode(text) != REPLACEMENT_CODE) fail("decoding an overlong form", c, decode(text), REPLACEMENT_CODE);
+    }
+  }
+}
+
+}  // namespace
+
+int main() {
+  check_lookup();
+  check_fast_paths();
+  check_decoding();
+  if (failures != 0) {
+    std::fprintf(stderr, "check_lookup: %d failures\n", failures);
+    return 1;
+  }
+  std::printf("check_lookup: %d rows; find_latex agrees with a scan of the keys for 0 to 0x11FFFF\n"
+              "  and around 2^31 and 2^32, and finds nothing for every other 32-bit code;\n"
+              "  latex_fast_find agrees with find_latex for every 32-bit code, and the\n"
+              "  ASCII copy set, text lengths and non-ASCII flags with the table;\n"
+              "  all %d scalar values decode to themselves, overlong forms and surrogates\n"
+              "  to the replacement code\n",
+              LATEX_TABLE_SIZE, 0x10FFFF - 0x800);
+  return 0;
+}

@@ -1,0 +1,183 @@
+// libFuzzer target: the streaming converter, on arbitrary bytes cut into
+// arbitrary blocks.
+//
+// Each input is converted several times, with the input cut into blocks
+// and the output given room in different ways (one block and ample room;
+// one byte at a time and the least room allowed; sizes drawn from a hash of
+// the input), in each of the three ways of writing math. Properties:
+// - nothing is read or written out of bounds (every block and every output
+//   buffer is a heap block of its exact size, watched by AddressSanitizer),
+//   and no call claims more input or output than it was given;
+// - on valid UTF-8 the output equals that of the plain reference
+//   conversion, and the non-ASCII flag tells whether it holds such a byte;
+// - on invalid UTF-8 the converter stops at the same byte offset, with the
+//   same kind of fault, as the reference, having written the conversion of
+//   the bytes before it;
+// - none of this depends on where the blocks are cut.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "check.h"
+#include "convert/stream_converter.h"
+#include "reference_convert.h"
+
+namespace {
+
+struct Outcome {
+  std::string output;
+  bool valid = true;
+  Utf8Fault fault = Utf8Fault::None;
+  std::uint64_t offset = 0;
+  bool non_ascii = false;
+};
+
+// Block and room sizes: a fixed size, or a small generator seeded from
+// the input, so that a mutation of the input also moves the cuts.
+struct Cuts {
+  std::size_t block;  // 0: draw each block size
+  std::size_t room;   // 0: draw each room size
+  std::uint64_t seed;
+
+  std::uint64_t next() {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return seed >> 33;
+  }
+  std::size_t next_block() {
+    if (block != 0) return block;
+    const std::uint64_t r = next();
+    return r % 8 == 0 ? 0 : (r % 5 == 0 ? 64 + r % 512 : 1 + r % 7);  // empty blocks too
+  }
+  std::size_t next_room() { return room != 0 ? room : CONVERTER_MIN_ROOM + next() % 40; }
+};
+
+Outcome convert(const std::uint8_t* data, std::size_t size, MathStyle math, Cuts cuts) {
+  Outcome outcome;
+  ConverterState state;
+  state.math = math;
+  std::string pending;  // input not consumed yet: the cut-off start of a character
+  std::size_t pos = 0;
+  std::uint64_t consumed_total = 0;
+  for (;;) {
+    const std::size_t take = std::min(cuts.next_block(), size - pos);
+    pending.append(reinterpret_cast<const char*>(data) + pos, take);
+    pos += take;
+    const bool at_end = pos == size;
+    for (;;) {
+      std::unique_ptr<unsigned char[]> in(new unsigned char[pending.size()]);
+      std::memcpy(in.get(), pending.data(), pending.size());
+      const std::size_t room = cuts.next_room();
+      std::unique_ptr<char[]> out(new char[room]);
+      const StepResult r = convert_step(state, in.get(), pending.size(), out.get(), room, at_end);
+      FUZZ_CHECK(r.consumed <= pending.size() && r.produced <= room,
+                 "consumed %zu of %zu, produced %zu into %zu", r.consumed, pending.size(),
+                 r.produced, room);
+      outcome.output.append(out.get(), r.produced);
+      pending.erase(0, r.consumed);
+      consumed_total += r.consumed;
+      FUZZ_CHECK(state.offset == consumed_total, "offset %llu after %llu bytes consumed",
+                 static_cast<unsigned long long>(state.offset),
+                 static_cast<unsigned long long>(consumed_total));
+      if (r.status == StepStatus::Invalid) {
+        outcome.valid = false;
+        outcome.fault = r.error.fault;
+        outcome.offset = r.error_offset;
+        return outcome;
+      }
+      if (r.status == StepStatus::OutputFull) {
+        FUZZ_CHECK(r.consumed > 0 || r.produced > 0, "no progress with %zu bytes of room", room);
+        continue;
+      }
+      if (r.status == StepStatus::NeedInput) {
+        FUZZ_CHECK(!at_end, "asked for more input at the end");
+        FUZZ_CHECK(pending.size() < 4 && !pending.empty(), "%zu bytes left for more input",
+                   pending.size());
+      } else {
+        FUZZ_CHECK(pending.empty(), "done with %zu bytes left", pending.size());
+      }
+      break;
+    }
+    if (at_end) {
+      FUZZ_CHECK(pending.empty(), "end with %zu bytes left", pending.size());
+      outcome.non_ascii = state.wrote_non_ascii;
+      return outcome;
+    }
+  }
+}
+
+Utf8Fault expected_fault(RefFault fault) {
+  switch (fault) {
+    case RefFault::None: return Utf8Fault::None;
+    case RefFault::StrayContinuation: return Utf8Fault::UnexpectedContinuation;
+    case RefFault::BadLead: return Utf8Fault::InvalidLead;
+    case RefFault::Truncated: return Utf8Fault::Truncated;
+    case RefFault::BadContinuation: return Utf8Fault::Incomplete;
+    case RefFault::Overlong: return Utf8Fault::Overlong;
+    case RefFault::Surrogate: return Utf8Fault::Surrogate;
+    case RefFault::TooLarge: return Utf8Fault::TooLarge;
+  }
+  return Utf8Fault::None;
+}
+
+// The longest row text, measured here rather than taken from the converter.
+std::size_t longest_text() {
+  std::size_t longest = 0;
+  for (const char* text : latex_texts) longest = std::max(longest, std::strlen(text));
+  return longest;
+}
+
+bool has_non_ascii(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+void check_style(const std::uint8_t* data, std::size_t size, MathStyle math, RefMath ref_math) {
+  const RefOutcome expected = ref_convert(data, size, ref_math);
+  std::uint64_t hash = 1469598103934665603ull;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
+  // Room for the longest text and a closing and opening math delimiter
+  // per input byte: the converter never runs out of it.
+  static const std::size_t per_byte = longest_text() + 16;
+  const std::size_t ample = CONVERTER_MIN_ROOM + size * per_byte;
+  const Cuts plans[] = {
+      {size == 0 ? 1 : size, ample, 0},
+      {1, CONVERTER_MIN_ROOM, 0},
+      {0, 0, hash},
+      {0, 0, hash ^ 0x9E3779B97F4A7C15ull},
+  };
+  for (const Cuts& plan : plans) {
+    const Outcome got = convert(data, size, math, plan);
+    const int style = static_cast<int>(math);
+    FUZZ_CHECK(got.valid == (expected.fault == RefFault::None),
+               "style %d, block %zu: valid %d, the reference says %d", style, plan.block,
+               got.valid, expected.fault == RefFault::None);
+    if (got.valid) {
+      FUZZ_CHECK(got.output == expected.output,
+                 "style %d, block %zu: output of %zu bytes differs from the reference's %zu",
+                 style, plan.block, got.output.size(), expected.output.size());
+      FUZZ_CHECK(got.non_ascii == has_non_ascii(got.output), "style %d: non-ASCII flag %d wrong",
+                 style, got.non_ascii);
+    } else {
+      FUZZ_CHECK(got.offset == expected.offset, "style %d, block %zu: fault at %llu, reference at %llu",
+                 style, plan.block, static_cast<unsigned long long>(got.offset),
+                 static_cast<unsigned long long>(expected.offset));
+      FUZZ_CHECK(got.fault == expected_fault(expected.fault), "style %d, block %zu: fault kind %d, reference %d",
+                 style, plan.block, static_cast<int>(got.fault), static_cast<int>(expected.fault));
+      if (math == MathStyle::Bare) {
+        FUZZ_CHECK(got.output == expected.output,
+                   "block %zu: %zu bytes written before the fault, the reference %zu", plan.block,
+                   got.output.size(), expected.output.size());
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  check_style(data, size, MathStyle::Bare, RefMath::Bare);
+  check_style(data, size, MathStyle::EnsureMath, RefMath::EnsureMath);
+  check_style(data, size, MathStyle::Dollar, RefMath::Dollar);
+  return 0;
+}
