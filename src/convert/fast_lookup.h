@@ -43,18 +43,18 @@ struct PagedTable {
   std::array<std::int16_t, (USED_PAGES + 1) * PAGE_SIZE> rows{};
 };
 
+// One walk over the rows: each key's row goes to its slot of its page, so
+// every slot that no key claims keeps LATEX_NOT_FOUND, as find_latex()
+// answers for it.
 constexpr PagedTable build_paged_table() {
   PagedTable table{};
   for (auto& row : table.rows) row = LATEX_NOT_FOUND;
   std::uint16_t next = 0;
   for (int i = 0; i < LATEX_TABLE_SIZE; ++i) {
     const std::uint32_t page = latex_codes[i] >> PAGE_BITS;
-    if (table.page_of[page] != 0) continue;  // filled for an earlier key
-    table.page_of[page] = ++next;
-    for (std::uint32_t low = 0; low < PAGE_SIZE; ++low) {
-      table.rows[next * PAGE_SIZE + low] =
-          static_cast<std::int16_t>(find_latex((page << PAGE_BITS) | low));
-    }
+    if (table.page_of[page] == 0) table.page_of[page] = ++next;
+    table.rows[table.page_of[page] * PAGE_SIZE + (latex_codes[i] & (PAGE_SIZE - 1))] =
+        static_cast<std::int16_t>(i);
   }
   return table;
 }

@@ -105,10 +105,13 @@ test_that("input and output may be the same file", {
   local_utf8_ctype()
   dir <- local_dir()
   path <- file.path(dir, "same.txt")
-  text <- paste0(strrep("<caf\u00e9>\n", 200000), "end")  # several blocks
-  writeBin(utf8_bytes(text), path)
+  line <- "<caf\u00e9>\n"
+  writeBin(utf8_bytes(paste0(strrep(line, 200000), "end")), path)  # several blocks
   inkmorph_file(path, path)
-  expect_identical(read_bytes(path), utf8_bytes(reference_latex(text)))
+  # The conversion is character by character, so the reference of the
+  # repeated line is the repeated reference of one line.
+  expected <- paste0(strrep(reference_latex(line), 200000), reference_latex("end"))
+  expect_identical(read_bytes(path), utf8_bytes(expected))
   expect_identical(dir_listing(dir), "same.txt")
 })
 

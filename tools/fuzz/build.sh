@@ -12,10 +12,8 @@ src=$(cd "${2:-$here/../..}" && pwd)/src
 mkdir -p "$out"
 cxx=${CLANGXX:-clang++-14}
 
-# The converter's compile-time index runs find_latex() for every code point
-# of each page that holds a row: more steps than clang allows by default.
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-       -fconstexpr-steps=100000000 -I"$src" -I"$here")
+       -I"$src" -I"$here")
 core=("$src/boundary/first_char.cpp" "$src/table/latex_table.cpp")
 
 "$cxx" "${flags[@]}" -O2 -pthread -fsanitize=address,undefined \
