@@ -22,13 +22,16 @@ running text; `"dollar"` wraps each run in `$...$`.}
 \item{spaces}{What happens to the word spaces and line ends after a text
 that ends in a control word and the one space that terminates it
 (such as `"\\textnu "` for the Greek nu). TeX skips every space and a
-line end after a control word, so in the default, `"bare"`, which
+line end after a control word, so with the default, `"bare"`, which
 writes texts as they stand, two words can run together in the typeset
 result. `"keep"` writes `"{}"` in place of that terminating space
-whenever a space, tab, CR or LF follows in the input, so the word
-space or line end survives; nothing else changes. Inside a math run
-of `math = "ensuremath"` or `"dollar"` the closing brace or dollar
-already ends the control word, so texts there are left as they are.}
+whenever a space, tab, CR or LF follows in the input, so that the word
+space or line end survives. It does the same at the end of each
+element (or file), where what follows is not known: converted lines
+joined by [writeLines()] or [paste()] keep their breaks too. Nothing
+else changes. Inside a math run of `math = "ensuremath"` or
+`"dollar"` the closing brace or dollar already ends the control word,
+so texts there are left as they are.}
 }
 \value{
 A character vector of the same length as `x`, with its names,

@@ -24,7 +24,9 @@ constexpr std::size_t ROOM = CLOSE_MAX + OPEN_MAX + LATEX_TEXT_STRIDE;
 // "{}" in place of a text's last byte must fit in the stride as well.
 static_assert(LATEX_LONGEST_TEXT + 1 <= LATEX_TEXT_STRIDE, "a text and one more byte fit in a stride");
 
-// The input bytes that TeX would skip after a control word.
+// The input bytes that TeX would skip after a control word. The end of
+// the input counts as whitespace too: a converted string is pasted into a
+// document, often before a line end or a space (writeLines(), paste()).
 inline bool is_tex_space(unsigned char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
 }
@@ -117,7 +119,7 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
       result.status = StepStatus::OutputFull;
       return result;
     }
-    o = p < end && is_tex_space(*p) ? put(o, "{}", 2) : put(o, " ", 1);
+    o = p == end || is_tex_space(*p) ? put(o, "{}", 2) : put(o, " ", 1);
     state.owes_space = false;
   }
 
@@ -194,14 +196,12 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
       // Inside a math run the closing "}" or "$" that comes before any
       // whitespace already ends the control word.
       if (KEEP_SPACES && LATEX_ENDS_CONTROL_WORD[row] && !(wrap && math)) {
-        if (p + length < end) {
-          if (is_tex_space(p[length])) {
-            o[text_length - 1] = '{';
-            o[text_length++] = '}';
-          }
-        } else if (!at_end) {
+        if (p + length == end && !at_end) {
           --text_length;  // the next block's first byte decides
           state.owes_space = true;
+        } else if (p + length == end || is_tex_space(p[length])) {
+          o[text_length - 1] = '{';
+          o[text_length++] = '}';
         }
       }
       o += text_length;

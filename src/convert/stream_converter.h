@@ -21,7 +21,8 @@ enum class MathStyle : std::uint8_t { Bare, EnsureMath, Dollar };
 // What follows a text that ends in a control word and its terminating
 // space ("\\textnu "): "bare" writes the text as it stands; "keep" writes
 // "{}" in place of that space when a space, tab, CR or LF follows in the
-// input, since TeX would otherwise skip the word space or line end too.
+// input, or nothing does, since TeX would otherwise skip the word space or
+// line end too (at the end, the one that the caller may put after it).
 enum class SpaceStyle : std::uint8_t { Bare, Keep };
 
 struct ConverterState {

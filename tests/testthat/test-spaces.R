@@ -1,6 +1,7 @@
 # The `spaces` option: "keep" writes "{}" in place of the space that ends
-# a control word when whitespace follows in the input, so that TeX does
-# not swallow the word space or line end; "bare" writes texts as they stand.
+# a control word when whitespace or the end of the input follows, so that
+# TeX does not swallow the word space or line end; "bare" writes texts as
+# they stand.
 # U+03C2 is "\textvarsigma ", U+044C "\cyrsftsn ", U+00E9 "\'e",
 # U+005E "\^{ }", U+2264 "\leq " (math mode).
 
@@ -10,23 +11,23 @@ spaces_cases <- data.frame(
     "\u0434\u0435\u043d\u044c \u0438",                      # Cyrillic words
     "\u03bd\n\u03ba", "\u03bd\r\n\u03ba", "\u03bd\t\u03ba", # line ends, a tab
     "\u03bd  x",                                           # two spaces
-    "\u03bdx", "\u03bd\u03ba", "\u03bd",                   # no whitespace follows
+    "\u03bdx", "\u03bd\u03ba", "\u03bd",                   # a letter, a text, the end
     "\u00e9 x", "^ x", "\u05d0 \u05d1",                    # control symbol, braces, Hebrew
     "\u2264 x"                                             # a math-mode text
   ),
   keep = c(
-    "\\textlambda \\'\\textomicron \\textgamma \\textomicron \\textvarsigma{} \\textkappa \\textalpha \\`\\textiota ",
-    "\\cyrd \\cyre \\cyrn \\cyrsftsn{} \\cyri ",
-    "\\textnu{}\n\\textkappa ", "\\textnu{}\r\n\\textkappa ", "\\textnu{}\t\\textkappa ",
+    "\\textlambda \\'\\textomicron \\textgamma \\textomicron \\textvarsigma{} \\textkappa \\textalpha \\`\\textiota{}",
+    "\\cyrd \\cyre \\cyrn \\cyrsftsn{} \\cyri{}",
+    "\\textnu{}\n\\textkappa{}", "\\textnu{}\r\n\\textkappa{}", "\\textnu{}\t\\textkappa{}",
     "\\textnu{}  x",
-    "\\textnu x", "\\textnu \\textkappa ", "\\textnu ",
-    "\\'e x", "\\^{ } x", "\\HebAlef{} \\HebBet ",
+    "\\textnu x", "\\textnu \\textkappa{}", "\\textnu{}",
+    "\\'e x", "\\^{ } x", "\\HebAlef{} \\HebBet{}",
     "\\leq{} x"
   ),
   stringsAsFactors = FALSE
 )
 
-test_that("\"keep\" ends a control word with {} before whitespace, in both doors", {
+test_that("\"keep\" ends a control word with {} before whitespace and at the end, in both doors", {
   for (i in seq_len(nrow(spaces_cases))) {
     case <- spaces_cases[i, ]
     expect_identical(to_latex(case$input, spaces = "keep"), case$keep)
@@ -48,8 +49,9 @@ test_that("every row of the table gets {} before a space exactly when it ends a 
   expect_gt(sum(!ends_word), 400L)
   expected <- ifelse(ends_word, paste0(sub(" $", "", table$latex), "{} y"), paste0(table$latex, " y"))
   expect_identical(to_latex(paste0(table$char, " y"), spaces = "keep"), expected)
-  # At the end of the text nothing follows, so the text stands as it is.
-  expect_identical(to_latex(table$char, spaces = "keep"), table$latex)
+  # The end of the text counts as whitespace.
+  expect_identical(to_latex(table$char, spaces = "keep"),
+                   ifelse(ends_word, paste0(sub(" $", "", table$latex), "{}"), table$latex))
 })
 
 test_that("the decision looks across the file's blocks and to_latex()'s slices", {
@@ -73,7 +75,7 @@ test_that("the decision looks across the file's blocks and to_latex()'s slices",
   # A text that owes its space as the very last thing of the file.
   text <- paste0(strrep("x", block - 2), "\u03c2")
   expect_identical(convert_via_file(text, spaces = "keep"),
-                   c(charToRaw(strrep("x", block - 2)), charToRaw("\\textvarsigma ")))
+                   c(charToRaw(strrep("x", block - 2)), charToRaw("\\textvarsigma{}")))
 })
 
 test_that("inside a math run the closing delimiter already ends the control word", {
@@ -96,6 +98,13 @@ test_that("the default stays byte for byte the text as it stands", {
   kept <- to_latex(text, spaces = "keep")
   expect_false(identical(kept, to_latex(text)))
   expect_identical(convert_via_file(text, spaces = "keep"), utf8_bytes(kept))
+})
+
+test_that("lines converted one by one and joined give the file's conversion", {
+  lines <- c("\u03bb\u03cc\u03b3\u03bf\u03c2", "\u03ba\u03b1\u1f76 \u03bd", "", "\u0434\u0435\u043d\u044c")
+  joined <- paste0(paste(lines, collapse = "\n"), "\n")
+  expect_identical(utf8_bytes(paste0(paste(to_latex(lines, spaces = "keep"), collapse = "\n"), "\n")),
+                   convert_via_file(joined, spaces = "keep"))
 })
 
 test_that("`spaces` is checked", {
