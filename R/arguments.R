@@ -22,3 +22,16 @@ check_math <- function(math) {
   }
   math
 }
+
+# The `spaces` option: the first of the choices when left at its default.
+check_spaces <- function(spaces) {
+  choices <- c("bare", "keep")
+  if (identical(spaces, choices)) return("bare")
+  if (!is.character(spaces) || length(spaces) != 1L || is.na(spaces) || !spaces %in% choices) {
+    abort_inkmorph(
+      "`spaces` must be one of \"bare\" or \"keep\"",
+      "inkmorph_error_argument"
+    )
+  }
+  spaces
+}

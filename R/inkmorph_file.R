@@ -28,6 +28,9 @@
 #' @param output Path of the file to write. `~` is expanded.
 #' @param math How the texts of math-mode characters are written; see
 #'   [to_latex()]. The default, `"bare"`, writes them as they stand.
+#' @param spaces Whether a word space or line end after a text that ends in
+#'   a control word is kept in the typeset result; see [to_latex()]. The
+#'   default, `"bare"`, writes the texts as they stand.
 #' @return The output path (with `~` expanded), invisibly.
 #' @seealso [to_latex()] for character vectors.
 #' @export
@@ -36,17 +39,20 @@
 #' out <- tempfile(fileext = ".tex")
 #' inkmorph_file(sample, out)
 #' writeLines(readLines(out, n = 3, encoding = "UTF-8"))
+#' inkmorph_file(sample, out, spaces = "keep")
 #' unlink(out)
-inkmorph_file <- function(input, output, math = c("bare", "ensuremath", "dollar")) {
+inkmorph_file <- function(input, output, math = c("bare", "ensuremath", "dollar"),
+                          spaces = c("bare", "keep")) {
   check_string(input, "input")
   check_string(output, "output")
   math <- check_math(math)
+  spaces <- check_spaces(spaces)
   input <- path.expand(input)
   output <- path.expand(output)
-  if (math == "bare") {
+  if (math == "bare" && spaces == "bare") {
     .Call(C_InkmorphFile, input, output)
   } else {
-    .Call(C_InkmorphFileMath, input, output, math)
+    .Call(C_InkmorphFileStyled, input, output, math, spaces)
   }
   invisible(output)
 }

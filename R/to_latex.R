@@ -17,6 +17,19 @@
 #'   stand; `"ensuremath"` wraps each run of consecutive math-mode
 #'   characters in one `\\ensuremath{...}`, so that it also typesets in
 #'   running text; `"dollar"` wraps each run in `$...$`.
+#' @param spaces What happens to the word spaces and line ends after a text
+#'   that ends in a control word and the one space that terminates it
+#'   (such as `"\\textnu "` for the Greek nu). TeX skips every space and a
+#'   line end after a control word, so with the default, `"bare"`, which
+#'   writes texts as they stand, two words can run together in the typeset
+#'   result. `"keep"` writes `"{}"` in place of that terminating space
+#'   whenever a space, tab, CR or LF follows in the input, so that the word
+#'   space or line end survives. It does the same at the end of each
+#'   element (or file), where what follows is not known: converted lines
+#'   joined by [writeLines()] or [paste()] keep their breaks too. Nothing
+#'   else changes. Inside a math run of `math = "ensuremath"` or
+#'   `"dollar"` the closing brace or dollar already ends the control word,
+#'   so texts there are left as they are.
 #' @return A character vector of the same length as `x`, with its names,
 #'   dim and dimnames. `NA` stays `NA`. Results that hold non-ASCII
 #'   characters are marked as UTF-8.
@@ -27,14 +40,15 @@
 #' to_latex(c(a = "caf\u00e9", b = NA, c = "\\section{Intro}"))
 #' to_latex("a|b", math = "ensuremath")
 #' to_latex("a|b", math = "dollar")
-to_latex <- function(x, math = c("bare", "ensuremath", "dollar")) {
+#' to_latex("\u03bb\u03cc\u03b3\u03bf\u03c2 \u03ba\u03b1\u1f76", spaces = "keep")
+to_latex <- function(x, math = c("bare", "ensuremath", "dollar"), spaces = c("bare", "keep")) {
   if (!is.character(x)) {
     abort_inkmorph(
       sprintf("`x` must be a character vector, not %s", describe_class(x)),
       "inkmorph_error_argument"
     )
   }
-  .Call(C_ToLatex, x, check_math(math))
+  .Call(C_ToLatex, x, check_math(math), check_spaces(spaces))
 }
 
 describe_class <- function(x) {

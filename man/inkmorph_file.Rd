@@ -4,7 +4,12 @@
 \alias{inkmorph_file}
 \title{Convert a UTF-8 file to LaTeX}
 \usage{
-inkmorph_file(input, output, math = c("bare", "ensuremath", "dollar"))
+inkmorph_file(
+  input,
+  output,
+  math = c("bare", "ensuremath", "dollar"),
+  spaces = c("bare", "keep")
+)
 }
 \arguments{
 \item{input}{Path of the UTF-8 text file to convert. `~` is expanded.}
@@ -13,6 +18,10 @@ inkmorph_file(input, output, math = c("bare", "ensuremath", "dollar"))
 
 \item{math}{How the texts of math-mode characters are written; see
 [to_latex()]. The default, `"bare"`, writes them as they stand.}
+
+\item{spaces}{Whether a word space or line end after a text that ends in
+a control word is kept in the typeset result; see [to_latex()]. The
+default, `"bare"`, writes the texts as they stand.}
 }
 \value{
 The output path (with `~` expanded), invisibly.
@@ -48,6 +57,7 @@ sample <- system.file("examples", "sample.txt", package = "inkmorph")
 out <- tempfile(fileext = ".tex")
 inkmorph_file(sample, out)
 writeLines(readLines(out, n = 3, encoding = "UTF-8"))
+inkmorph_file(sample, out, spaces = "keep")
 unlink(out)
 }
 \seealso{

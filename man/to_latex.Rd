@@ -4,7 +4,11 @@
 \alias{to_latex}
 \title{Convert whole strings to LaTeX}
 \usage{
-to_latex(x, math = c("bare", "ensuremath", "dollar"))
+to_latex(
+  x,
+  math = c("bare", "ensuremath", "dollar"),
+  spaces = c("bare", "keep")
+)
 }
 \arguments{
 \item{x}{A character vector.}
@@ -14,6 +18,20 @@ to_latex(x, math = c("bare", "ensuremath", "dollar"))
 stand; `"ensuremath"` wraps each run of consecutive math-mode
 characters in one `\\ensuremath{...}`, so that it also typesets in
 running text; `"dollar"` wraps each run in `$...$`.}
+
+\item{spaces}{What happens to the word spaces and line ends after a text
+that ends in a control word and the one space that terminates it
+(such as `"\\textnu "` for the Greek nu). TeX skips every space and a
+line end after a control word, so with the default, `"bare"`, which
+writes texts as they stand, two words can run together in the typeset
+result. `"keep"` writes `"{}"` in place of that terminating space
+whenever a space, tab, CR or LF follows in the input, so that the word
+space or line end survives. It does the same at the end of each
+element (or file), where what follows is not known: converted lines
+joined by [writeLines()] or [paste()] keep their breaks too. Nothing
+else changes. Inside a math run of `math = "ensuremath"` or
+`"dollar"` the closing brace or dollar already ends the control word,
+so texts there are left as they are.}
 }
 \value{
 A character vector of the same length as `x`, with its names,
@@ -38,6 +56,7 @@ to_latex("x < y & 50\% #1")
 to_latex(c(a = "caf\u00e9", b = NA, c = "\\\\section{Intro}"))
 to_latex("a|b", math = "ensuremath")
 to_latex("a|b", math = "dollar")
+to_latex("\u03bb\u03cc\u03b3\u03bf\u03c2 \u03ba\u03b1\u1f76", spaces = "keep")
 }
 \seealso{
 [inkmorph()] for one character, [inkmorph_file()] for files.

@@ -9,6 +9,11 @@
 // - LATEX_ASCII_COPY: the ASCII bytes that go out as themselves, because
 //   they have no row or their row's text is the byte itself in text mode.
 //   The converter copies runs of them with one memcpy.
+// - LATEX_ENDS_CONTROL_WORD: the rows whose text ends in a control word
+//   and the one space that terminates it (\textnu and a space). TeX skips
+//   every space after a control word, so a word space or line end that
+//   follows such a text in the input would vanish; the converter can write
+//   "{}" in place of the terminating space.
 #ifndef INKMORPH_FAST_LOOKUP_H
 #define INKMORPH_FAST_LOOKUP_H
 
@@ -107,6 +112,50 @@ constexpr std::size_t build_longest_text() {
 
 }  // namespace fast_lookup_detail
 
+// Whether a text ends in a control word (a backslash and one or more ASCII
+// letters) followed by exactly the one space that terminates it. The
+// backslash must not itself be escaped: after the control symbol made of
+// two backslashes, letters and a space are plain text and a real space.
+constexpr bool ends_in_control_word_space(const char* text) {
+  std::size_t n = fast_lookup_detail::text_length(text);
+  if (n < 3 || text[n - 1] != ' ') return false;
+  std::size_t i = n - 1;  // index of the space
+  std::size_t letters = 0;
+  while (i > 0 && ((text[i - 1] >= 'A' && text[i - 1] <= 'Z') || (text[i - 1] >= 'a' && text[i - 1] <= 'z'))) {
+    --i;
+    ++letters;
+  }
+  if (letters == 0) return false;
+  std::size_t backslashes = 0;
+  while (i > 0 && text[i - 1] == '\\') {
+    --i;
+    ++backslashes;
+  }
+  return backslashes % 2 == 1;
+}
+
+static_assert(ends_in_control_word_space("\\textnu "));
+static_assert(ends_in_control_word_space("\\cyrsftsn "));
+static_assert(ends_in_control_word_space("a\\b "));
+static_assert(ends_in_control_word_space("\\\\\\x "));
+static_assert(!ends_in_control_word_space(" "));
+static_assert(!ends_in_control_word_space("\\'e"));
+static_assert(!ends_in_control_word_space("\\ "));          // a control space
+static_assert(!ends_in_control_word_space("\\^{ }"));
+static_assert(!ends_in_control_word_space("\\textnu{}"));
+static_assert(!ends_in_control_word_space("\\'{e} "));
+static_assert(!ends_in_control_word_space("\\\\abc "));   // letters after a control symbol
+static_assert(!ends_in_control_word_space("\\textnu  "));   // the second space is a real one
+static_assert(!ends_in_control_word_space("\\1 "));
+
+namespace fast_lookup_detail {
+constexpr std::array<bool, LATEX_TABLE_SIZE> build_ends_control_word() {
+  std::array<bool, LATEX_TABLE_SIZE> flags{};
+  for (int i = 0; i < LATEX_TABLE_SIZE; ++i) flags[i] = ends_in_control_word_space(latex_texts[i]);
+  return flags;
+}
+}  // namespace fast_lookup_detail
+
 // Each row's text at a fixed stride, zero-padded, so that the converter
 // can copy a whole stride with fixed-size moves and then advance by the
 // text's length.
@@ -155,6 +204,8 @@ inline constexpr std::array<std::uint16_t, LATEX_TABLE_SIZE> LATEX_TEXT_LENGTHS 
     fast_lookup_detail::build_text_lengths();
 inline constexpr std::array<bool, LATEX_TABLE_SIZE> LATEX_TEXT_NON_ASCII =
     fast_lookup_detail::build_text_non_ascii();
+inline constexpr std::array<bool, LATEX_TABLE_SIZE> LATEX_ENDS_CONTROL_WORD =
+    fast_lookup_detail::build_ends_control_word();
 inline constexpr std::size_t LATEX_LONGEST_TEXT = fast_lookup_detail::build_longest_text();
 inline constexpr fast_lookup_detail::PaddedTexts LATEX_PADDED_TEXTS = fast_lookup_detail::build_padded_texts();
 
@@ -169,5 +220,27 @@ inline constexpr std::array<fast_lookup_detail::ByteRange, LATEX_STOP_RANGE_COUN
   }
   return ranges;
 }();
+
+// The converter decides by the next input byte alone whether whitespace
+// follows a text. That holds while tab, LF and CR go out as themselves and
+// no row but U+0020's has a text that starts with whitespace.
+constexpr bool only_space_row_starts_with_whitespace() {
+  for (int i = 0; i < LATEX_TABLE_SIZE; ++i) {
+    const char first = latex_texts[i][0];
+    const bool white = first == ' ' || first == '\t' || first == '\n' || first == '\r';
+    if (white && latex_codes[i] != 0x20) return false;
+  }
+  return LATEX_ASCII_COPY['\t'] && LATEX_ASCII_COPY['\n'] && LATEX_ASCII_COPY['\r'] && LATEX_ASCII_COPY[' '];
+}
+static_assert(only_space_row_starts_with_whitespace(), "whitespace after a text must be visible in the input");
+
+// The classification on rows of the table itself.
+static_assert(LATEX_ENDS_CONTROL_WORD[find_latex(0x03BD)], "classification of U+03BD");
+static_assert(LATEX_ENDS_CONTROL_WORD[find_latex(0x03C2)], "classification of U+03C2");
+static_assert(LATEX_ENDS_CONTROL_WORD[find_latex(0x044C)], "classification of U+044C");
+static_assert(LATEX_ENDS_CONTROL_WORD[find_latex(0x2264)], "classification of U+2264");
+static_assert(!LATEX_ENDS_CONTROL_WORD[find_latex(0x0020)], "classification of U+0020");
+static_assert(!LATEX_ENDS_CONTROL_WORD[find_latex(0x00E9)], "classification of U+00E9");
+static_assert(!LATEX_ENDS_CONTROL_WORD[find_latex(0x005E)], "classification of U+005E");
 
 #endif

@@ -55,7 +55,7 @@ ssize_t read_some(int fd, unsigned char* buffer, std::size_t n) {
   }
 }
 
-void run(const char* input_path, const char* output_path, MathStyle math,
+void run(const char* input_path, const char* output_path, MathStyle math, SpaceStyle spaces,
          InterruptCheck interrupted, void* context, FileConversionResult* result) {
   // The input is opened first: when it cannot be read, the output is never touched.
   InputFile input;
@@ -74,6 +74,7 @@ void run(const char* input_path, const char* output_path, MathStyle math,
 
   ConverterState state;
   state.math = math;
+  state.spaces = spaces;
   std::size_t carried = 0;         // bytes of a split character, at the buffer's start
   std::size_t pending = 0;         // converted bytes not yet written
   std::uint64_t line_feeds = 0;    // in the input consumed before this block
@@ -141,14 +142,14 @@ void run(const char* input_path, const char* output_path, MathStyle math,
 }  // namespace
 
 void convert_file(const char* input_path, const char* output_path, MathStyle math,
-                  InterruptCheck interrupted, void* context, FileConversionResult* result) noexcept {
+                  SpaceStyle spaces, InterruptCheck interrupted, void* context, FileConversionResult* result) noexcept {
   result->outcome = FileOutcome::Done;
   result->error = 0;
   result->byte = 0;
   result->line = 0;
   result->message[0] = '\0';
   try {
-    run(input_path, output_path, math, interrupted, context, result);
+    run(input_path, output_path, math, spaces, interrupted, context, result);
   } catch (const std::bad_alloc&) {
     result->outcome = FileOutcome::OutOfMemory;
     std::snprintf(result->message, sizeof result->message,

@@ -36,6 +36,6 @@ using InterruptCheck = bool (*)(void* context);
 // Done the output is exactly as it was before the call and no temporary
 // file remains (except for a device or FIFO, which is written directly).
 void convert_file(const char* input_path, const char* output_path, MathStyle math,
-                  InterruptCheck interrupted, void* context, FileConversionResult* result) noexcept;
+                  SpaceStyle spaces, InterruptCheck interrupted, void* context, FileConversionResult* result) noexcept;
 
 #endif

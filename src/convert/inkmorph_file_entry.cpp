@@ -1,4 +1,4 @@
-// InkmorphFile and InkmorphFileMath: the R side of the file conversion.
+// InkmorphFile and InkmorphFileStyled: the R side of the file conversion.
 // They check and translate the arguments, run the R-free conversion and
 // turn its outcome into an R condition once nothing of C++ is left to
 // clean up (the result struct is trivially destructible).
@@ -7,11 +7,11 @@
 #include "boundary/errors.h"
 #include "convert/file_conversion.h"
 #include "convert/interrupt_check.h"
-#include "convert/math_argument.h"
+#include "convert/style_arguments.h"
 
 namespace {
 
-SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math) {
+SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math, SpaceStyle spaces) {
   require_string(in, "input");
   require_string(out, "output");
   // Paths in the encoding the file system expects.
@@ -20,7 +20,7 @@ SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math) {
 
   // Kept off the stack: the message buffer is large.
   auto* result = reinterpret_cast<FileConversionResult*>(R_alloc(1, sizeof(FileConversionResult)));
-  convert_file(input_path, output_path, math, &interrupt_requested, nullptr, result);
+  convert_file(input_path, output_path, math, spaces, &interrupt_requested, nullptr, result);
 
   switch (result->outcome) {
     case FileOutcome::Done:
@@ -39,8 +39,10 @@ SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math) {
 
 }  // namespace
 
-SEXP InkmorphFile(SEXP in, SEXP out) { return convert_file_entry(in, out, MathStyle::Bare); }
+SEXP InkmorphFile(SEXP in, SEXP out) {
+  return convert_file_entry(in, out, MathStyle::Bare, SpaceStyle::Bare);
+}
 
-SEXP InkmorphFileMath(SEXP in, SEXP out, SEXP math) {
-  return convert_file_entry(in, out, math_style_argument(math));
+SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP math, SEXP spaces) {
+  return convert_file_entry(in, out, math_style_argument(math), space_style_argument(spaces));
 }

@@ -21,6 +21,15 @@ constexpr std::size_t CLOSE_MAX = 1;
 // an opening math delimiter and a whole padded text stride (row texts are
 // copied a stride at a time).
 constexpr std::size_t ROOM = CLOSE_MAX + OPEN_MAX + LATEX_TEXT_STRIDE;
+// "{}" in place of a text's last byte must fit in the stride as well.
+static_assert(LATEX_LONGEST_TEXT + 1 <= LATEX_TEXT_STRIDE, "a text and one more byte fit in a stride");
+
+// The input bytes that TeX would skip after a control word. The end of
+// the input counts as whitespace too: a converted string is pasted into a
+// document, often before a line end or a space (writeLines(), paste()).
+inline bool is_tex_space(unsigned char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
 
 // The stop ranges hold exactly the ASCII bytes that are not copied.
 constexpr bool stop_ranges_match_copy_table() {
@@ -92,18 +101,27 @@ inline char* close_math(char* o, MathStyle style) {
   return put(o, style == MathStyle::Dollar ? DOLLAR : ENSUREMATH_CLOSE, 1);
 }
 
-}  // namespace
-
-const std::size_t CONVERTER_MIN_ROOM = ROOM;
-
-StepResult convert_step(ConverterState& state, const unsigned char* in, std::size_t n, char* out,
-                        std::size_t room, bool at_end) noexcept {
+// The conversion loop; KEEP_SPACES is the "keep" space style, a template
+// parameter so that the default loop carries no test for it.
+template <bool KEEP_SPACES>
+StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n, char* out,
+                   std::size_t room, bool at_end) noexcept {
   const unsigned char* p = in;
   const unsigned char* const end = in + n;
   char* o = out;
   char* const out_end = out + room;
   const bool wrap = state.math != MathStyle::Bare;
   StepResult result{StepStatus::Done, 0, 0, {}, 0};
+
+  if (KEEP_SPACES && state.owes_space) {
+    if (p == end && !at_end) return result;  // still nothing to decide by
+    if (room < 2) {
+      result.status = StepStatus::OutputFull;
+      return result;
+    }
+    o = p == end || is_tex_space(*p) ? put(o, "{}", 2) : put(o, " ", 1);
+    state.owes_space = false;
+  }
 
   while (p < end) {
     if (static_cast<std::size_t>(out_end - o) < ROOM) {
@@ -162,8 +180,8 @@ StepResult convert_step(ConverterState& state, const unsigned char* in, std::siz
       }
       if (lead >= 0x80) state.wrote_non_ascii = true;
     } else {
+      const bool math = latex_rows[row].mode == Mode::Math;
       if (wrap) {
-        const bool math = latex_rows[row].mode == Mode::Math;
         if (math && !state.in_math_run) {
           o = open_math(o, state.math);
           state.in_math_run = true;
@@ -174,7 +192,19 @@ StepResult convert_step(ConverterState& state, const unsigned char* in, std::siz
       }
       std::memcpy(o, LATEX_PADDED_TEXTS.bytes + static_cast<std::size_t>(row) * LATEX_TEXT_STRIDE,
                   LATEX_TEXT_STRIDE);
-      o += LATEX_TEXT_LENGTHS[row];
+      std::size_t text_length = LATEX_TEXT_LENGTHS[row];
+      // Inside a math run the closing "}" or "$" that comes before any
+      // whitespace already ends the control word.
+      if (KEEP_SPACES && LATEX_ENDS_CONTROL_WORD[row] && !(wrap && math)) {
+        if (p + length == end && !at_end) {
+          --text_length;  // the next block's first byte decides
+          state.owes_space = true;
+        } else if (p + length == end || is_tex_space(p[length])) {
+          o[text_length - 1] = '{';
+          o[text_length++] = '}';
+        }
+      }
+      o += text_length;
       if (LATEX_TEXT_NON_ASCII[row]) state.wrote_non_ascii = true;
     }
     p += length;
@@ -193,6 +223,16 @@ StepResult convert_step(ConverterState& state, const unsigned char* in, std::siz
   result.produced = static_cast<std::size_t>(o - out);
   state.offset += result.consumed;
   return result;
+}
+
+}  // namespace
+
+const std::size_t CONVERTER_MIN_ROOM = ROOM;
+
+StepResult convert_step(ConverterState& state, const unsigned char* in, std::size_t n, char* out,
+                        std::size_t room, bool at_end) noexcept {
+  return state.spaces == SpaceStyle::Keep ? convert<true>(state, in, n, out, room, at_end)
+                                          : convert<false>(state, in, n, out, room, at_end);
 }
 
 std::uint64_t count_line_feeds(const unsigned char* p, std::size_t n) noexcept {

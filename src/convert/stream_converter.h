@@ -18,15 +18,28 @@
 // consecutive math-mode characters wrapped in \ensuremath{...} or $...$.
 enum class MathStyle : std::uint8_t { Bare, EnsureMath, Dollar };
 
+// What follows a text that ends in a control word and its terminating
+// space ("\\textnu "): "bare" writes the text as it stands; "keep" writes
+// "{}" in place of that space when a space, tab, CR or LF follows in the
+// input, or nothing does, since TeX would otherwise skip the word space or
+// line end too (at the end, the one that the caller may put after it).
+enum class SpaceStyle : std::uint8_t { Bare, Keep };
+
 struct ConverterState {
   MathStyle math = MathStyle::Bare;
+  SpaceStyle spaces = SpaceStyle::Bare;
+  // "keep": the last text of a block ended in a control word, and its
+  // terminating space is not written yet; the next input byte decides
+  // between " " and "{}".
+  bool owes_space = false;
   bool in_math_run = false;     // an opening "\ensuremath{" or "$" is not closed yet
   bool wrote_non_ascii = false; // some output byte is 0x80 or above
   std::uint64_t offset = 0;     // bytes of input consumed so far
 };
 
 enum class StepStatus : std::uint8_t {
-  Done,        // all input consumed (and, at the end, any math run closed)
+  Done,        // all input consumed (and, at the end, any math run closed
+               // and any owed space written)
   OutputFull,  // room ran out: drain the output and call again with the rest
   NeedInput,   // the input ends inside a character: call again with more
   Invalid,     // the input is not UTF-8; `error` and `error_offset` say where

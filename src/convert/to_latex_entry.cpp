@@ -12,7 +12,7 @@
 #include "boundary/element_utf8.h"
 #include "boundary/entry.h"
 #include "boundary/errors.h"
-#include "convert/math_argument.h"
+#include "convert/style_arguments.h"
 #include "convert/stream_converter.h"
 
 namespace {
@@ -31,9 +31,10 @@ void copy_shape(SEXP from, SEXP to) {
 
 }  // namespace
 
-SEXP ToLatex(SEXP x, SEXP math) {
+SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
   require_character(x, "x");
   const MathStyle style = math_style_argument(math);
+  const SpaceStyle space_style = space_style_argument(spaces);
   const R_xlen_t n = Rf_xlength(x);
 
   SEXP result = PROTECT(Rf_allocVector(STRSXP, n));
@@ -59,6 +60,7 @@ SEXP ToLatex(SEXP x, SEXP math) {
 
     ConverterState state;
     state.math = style;
+    state.spaces = space_style;
     std::size_t position = 0;
     std::size_t produced = 0;
     for (;;) {
