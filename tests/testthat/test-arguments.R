@@ -27,9 +27,9 @@ test_that("the conversion entry points reject bad arguments through .Call too", 
   # non-NA string) rather than any character vector.
   entries <- list(
     InkmorphFile = list(args = list(input = input, output = output), strings = c("input", "output")),
-    InkmorphFileMath = list(args = list(input = input, output = output, math = "dollar"),
-                            strings = c("input", "output", "math")),
-    ToLatex = list(args = list(x = "a", math = "bare"), strings = "math")
+    InkmorphFileStyled = list(args = list(input = input, output = output, math = "dollar", spaces = "keep"),
+                              strings = c("input", "output", "math", "spaces")),
+    ToLatex = list(args = list(x = "a", math = "bare", spaces = "keep"), strings = c("math", "spaces"))
   )
   for (entry in names(entries)) {
     good <- entries[[entry]]$args

@@ -50,7 +50,7 @@ gctorture_cases <- function(files) {
     "to_latex, many short elements" = function() to_latex(short_elements),
     "to_latex, invalid element" = function() to_latex(invalid_elements),
     "to_latex, wrong type" = function() to_latex(list("a")),
-    ".Call ToLatex, wrong type" = function() .Call(inkmorph:::C_ToLatex, 1:10, "bare"),
+    ".Call ToLatex, wrong type" = function() .Call(inkmorph:::C_ToLatex, 1:10, "bare", "bare"),
     "inkmorph_file" = function() converted(files$input),
     "inkmorph_file, dollar" = function() converted(files$input, math = "dollar"),
     "inkmorph_file, invalid input" = function() converted(files$invalid),
