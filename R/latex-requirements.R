@@ -48,7 +48,10 @@ latex_requirements <- function(x = character(), file = NULL, details = FALSE) {
 
   encodings <- support_encodings[support_encodings %in% req$encoding]
   fontenc <- sprintf("\\usepackage[%s]{fontenc}", paste(c(encodings, "T1"), collapse = ","))
-  own <- lapply(req$packages, setdiff, c("textalpha", "armtex"))
+  # inkmorph.sty loads textalpha, boxes Armenian, and takes the signs of
+  # kpfonts and fdsymbol from their fonts without the packages' switch of
+  # every font of the document.
+  own <- lapply(req$packages, setdiff, c("textalpha", "armtex", "kpfonts", "fdsymbol"))
   packages <- unique(unlist(own))
   lines <- c(
     fontenc,

@@ -35,6 +35,10 @@ t1_text_commands <- c("u", "v", "H", "c", "d", "b", "r", "k", "t", "textcompword
 support_encodings <- c("T2A", "X2", "T2B", "T2C", "OT2", "T5", "T4", "LAE", "LFE", "LTH", "LGR")
 placeholder_contexts <- c("hebrew", "georgian", "armenian")
 
+# An accent (a symbol accent or \\u, \\v, \\H, \\r, \\k) followed by one
+# letter command and perhaps an iota subscript.
+compose_pattern <- "^\\\\([^A-Za-z<>]|[uvHrk](?![A-Za-z]))\\\\([A-Za-z]+) ?\\|?$"
+
 # The generated lines: one \inkmorph@symbol or \inkmorph@accent per script
 # command (an accent is a command that something follows in its text), and
 # one \inkmorph@placeholder per command of a script without a font.
@@ -54,6 +58,14 @@ support_declarations <- function(table = latex_table()) {
       kind <- if (ends[k] < nchar(text)) "accent" else "symbol"
       lines <- c(lines, sprintf("\\inkmorph@%s{%s}{%s}", kind, req$encoding[i], command))
     }
+  }
+  # A T1 accent over one letter command of a script encoding (the
+  # breathings \< and \> excepted, which the package collects itself):
+  # one \inkmorph@compose per pair.
+  pairs <- regmatches(table$latex, regexec(compose_pattern, table$latex, perl = TRUE))
+  for (i in which(lengths(pairs) > 0L & req$encoding %in% support_encodings)) {
+    line <- sprintf("\\inkmorph@compose{%s}{\\%s}{\\%s}", req$encoding[i], pairs[[i]][2], pairs[[i]][3])
+    if (!line %in% lines) lines <- c(lines, line)
   }
   for (i in which(req$context %in% placeholder_contexts)) {
     command <- sub(" $", "", table$latex[i])

@@ -65,3 +65,22 @@ test_that("every row compiles in running text under its preamble and inkmorph.st
   none <- result$code[result$found == "none"]
   expect_identical(compile_internals()$format_code(none), character())
 })
+
+test_that("the README's bibliography, with Arabic in \\textRL, compiles under its preamble", {
+  skip_without_pdflatex()
+  bib <- utils::read.delim(system.file("examples", "bibliography.tsv", package = "inkmorph"),
+                           encoding = "UTF-8", quote = "", colClasses = "character")
+  latex <- function(x) to_latex(x, math = "ensuremath")
+  rtl <- function(x, tex) ifelse(grepl("[\u0600-\u06FF]", x), sprintf("\\textRL{%s}", tex), tex)
+  entries <- sprintf("\\item %s: \\emph{%s}, %s.", rtl(bib$author, latex(bib$author)),
+                     rtl(bib$title, latex(bib$title)), bib$year)
+  preamble <- latex_requirements(c(bib$author, bib$title))
+  document <- c("\\documentclass{article}", preamble[-length(preamble)],
+                "\\usepackage[arabic,english]{babel}", preamble[length(preamble)],
+                "\\begin{document}", "\\begin{enumerate}", entries, "\\end{enumerate}",
+                "\\end{document}")
+  result <- compile_internals()$run_pdflatex(document, withr::local_tempdir(), Sys.which("pdflatex"),
+                                             dirname(latex_support_path()))
+  expect_identical(result$error, NA_character_)
+  expect_true(result$ok)
+})
