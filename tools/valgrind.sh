@@ -38,6 +38,7 @@ fi
 # Exit status 99 marks valgrind's own findings, apart from a test failure.
 valgrind="valgrind --tool=memcheck --error-exitcode=99 --track-origins=yes"
 valgrind+=" --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite"
+valgrind+=" --suppressions=$here/valgrind-r.supp"
 
 # One R process under valgrind per test file, as many at once as there are
 # cores: the slowest file, not the sum, sets the time.
