@@ -3,13 +3,6 @@
 # the Greek Extended letters with oxia, and exactly which code points of each
 # block have a row.
 
-code_points <- function(...) {
-  unlist(lapply(c(...), function(range) {
-    ends <- strtoi(strsplit(range, "-", fixed = TRUE)[[1]], 16L)
-    seq.int(ends[1], ends[length(ends)])
-  }))
-}
-
 convert_code <- function(code) inkmorph(intToUtf8(code))
 
 test_that("fixed texts of the Latin, Greek and Cyrillic blocks come back byte for byte", {

@@ -1,19 +1,6 @@
 # Rows of the scripts from Armenian to Greek Extended: the texts that are
 # fixed byte for byte, and exactly which code points of each block have a row.
 
-# Code points from range strings such as "0531-0556" or "060C".
-code_points <- function(...) {
-  unlist(lapply(c(...), function(range) {
-    ends <- strtoi(strsplit(range, "-", fixed = TRUE)[[1]], 16L)
-    seq.int(ends[1], ends[length(ends)])
-  }))
-}
-
-has_row <- function(code) {
-  char <- intToUtf8(code)
-  !identical(inkmorph(char), char)
-}
-
 test_that("fixed texts of the scripts come back byte for byte", {
   local_utf8_ctype()
   cases <- c(
@@ -163,7 +150,7 @@ test_that("each script block has a row for exactly its keys", {
     count <- blocks[[name]][[1]]
     keys <- blocks[[name]][[2]]
     range <- seq.int(min(keys), max(keys))
-    found <- range[vapply(range, has_row, logical(1))]
+    found <- range[has_row(range)]
     expect_identical(found, keys, label = paste(name, "keys"))
     expect_length(found, count)
   }

@@ -143,24 +143,6 @@ symbol_blocks <- list(
 # code point; with R's 16-bit wchar_t on Windows they arrive as surrogates.
 astral_rows_reachable <- .Platform$OS.type != "windows"
 
-# "2007-2009" and "2010" to the integer codes they name.
-codes_from_ranges <- function(ranges) {
-  bounds <- strsplit(ranges, "-", fixed = TRUE)
-  unlist(lapply(bounds, function(b) {
-    b <- strtoi(b, 16L)
-    seq(b[1], b[length(b)])
-  }))
-}
-
-# A code has a row when inkmorph() hands back something else than its
-# argument.
-has_row <- function(codes) {
-  vapply(codes, function(code) {
-    x <- intToUtf8(code)
-    !identical(inkmorph(x), x)
-  }, logical(1))
-}
-
 test_that("symbol rows give their fixed texts byte for byte", {
   local_utf8_ctype()
   codes <- strtoi(names(symbol_texts), 16L)
@@ -173,7 +155,7 @@ test_that("symbol rows give their fixed texts byte for byte", {
 test_that("each symbol block has exactly its keys, as many as it lists", {
   local_utf8_ctype()
   for (block in names(symbol_blocks)) {
-    keys <- codes_from_ranges(symbol_blocks[[block]]$keys)
+    keys <- code_points(symbol_blocks[[block]]$keys)
     expect_length(keys, symbol_blocks[[block]]$rows)
     span <- seq(min(keys), max(keys))
     found <- span[has_row(span)]
