@@ -4,7 +4,8 @@
 // Each input is converted several times, with the input cut into blocks
 // and the output given room in different ways (one block and ample room;
 // one byte at a time and the least room allowed; sizes drawn from a hash of
-// the input), in each of the three ways of writing math. Properties:
+// the input), in each of the three ways of writing math, each with the
+// text's control-word spaces written bare and kept. Properties:
 // - nothing is read or written out of bounds (every block and every output
 //   buffer is a heap block of its exact size, watched by AddressSanitizer),
 //   and no call claims more input or output than it was given;
@@ -53,10 +54,12 @@ struct Cuts {
   std::size_t next_room() { return room != 0 ? room : CONVERTER_MIN_ROOM + next() % 40; }
 };
 
-Outcome convert(const std::uint8_t* data, std::size_t size, MathStyle math, Cuts cuts) {
+Outcome convert(const std::uint8_t* data, std::size_t size, MathStyle math, SpaceStyle spaces,
+                Cuts cuts) {
   Outcome outcome;
   ConverterState state;
   state.math = math;
+  state.spaces = spaces;
   std::string pending;  // input not consumed yet: the cut-off start of a character
   std::size_t pos = 0;
   std::uint64_t consumed_total = 0;
@@ -132,12 +135,14 @@ bool has_non_ascii(const std::string& s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-void check_style(const std::uint8_t* data, std::size_t size, MathStyle math, RefMath ref_math) {
-  const RefOutcome expected = ref_convert(data, size, ref_math);
+void check_style(const std::uint8_t* data, std::size_t size, MathStyle math, RefMath ref_math,
+                 SpaceStyle spaces, RefSpaces ref_spaces) {
+  const RefOutcome expected = ref_convert(data, size, ref_math, ref_spaces);
   std::uint64_t hash = 1469598103934665603ull;
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
-  // Room for the longest text and a closing and opening math delimiter
-  // per input byte: the converter never runs out of it.
+  // Room for the longest text, a "{}" in place of its last space and a
+  // closing and opening math delimiter per input byte: the converter never
+  // runs out of it.
   static const std::size_t per_byte = longest_text() + 16;
   const std::size_t ample = CONVERTER_MIN_ROOM + size * per_byte;
   const Cuts plans[] = {
@@ -147,8 +152,9 @@ void check_style(const std::uint8_t* data, std::size_t size, MathStyle math, Ref
       {0, 0, hash ^ 0x9E3779B97F4A7C15ull},
   };
   for (const Cuts& plan : plans) {
-    const Outcome got = convert(data, size, math, plan);
-    const int style = static_cast<int>(math);
+    const Outcome got = convert(data, size, math, spaces, plan);
+    // Math style in the tens, space style in the units.
+    const int style = 10 * static_cast<int>(math) + static_cast<int>(spaces);
     FUZZ_CHECK(got.valid == (expected.fault == RefFault::None),
                "style %d, block %zu: valid %d, the reference says %d", style, plan.block,
                got.valid, expected.fault == RefFault::None);
@@ -166,7 +172,8 @@ void check_style(const std::uint8_t* data, std::size_t size, MathStyle math, Ref
                  style, plan.block, static_cast<int>(got.fault), static_cast<int>(expected.fault));
       if (math == MathStyle::Bare) {
         FUZZ_CHECK(got.output == expected.output,
-                   "block %zu: %zu bytes written before the fault, the reference %zu", plan.block,
+                   "style %d, block %zu: %zu bytes written before the fault, the reference %zu",
+                   style, plan.block,
                    got.output.size(), expected.output.size());
       }
     }
@@ -176,8 +183,15 @@ void check_style(const std::uint8_t* data, std::size_t size, MathStyle math, Ref
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  check_style(data, size, MathStyle::Bare, RefMath::Bare);
-  check_style(data, size, MathStyle::EnsureMath, RefMath::EnsureMath);
-  check_style(data, size, MathStyle::Dollar, RefMath::Dollar);
+  const struct {
+    MathStyle math;
+    RefMath ref_math;
+  } maths[] = {{MathStyle::Bare, RefMath::Bare},
+               {MathStyle::EnsureMath, RefMath::EnsureMath},
+               {MathStyle::Dollar, RefMath::Dollar}};
+  for (const auto& m : maths) {
+    check_style(data, size, m.math, m.ref_math, SpaceStyle::Bare, RefSpaces::Bare);
+    check_style(data, size, m.math, m.ref_math, SpaceStyle::Keep, RefSpaces::Keep);
+  }
   return 0;
 }

@@ -90,11 +90,16 @@ BAD = [
 ] + [("lead-%02x" % b, bytes([b]) + b"\x80\x80\x80 after") for b in [0xC0, 0xC1] + list(range(0xF5, 0x100))]
 
 
-# Valid input at the edges: the last and first values of each length, a
+# Input at the edges: the last and first values of each length, a
 # byte-order mark, U+0000, CR, LF and tab.
 EDGES = [
     ("lengths", "\u007f\u0080\u07ff\u0800\ud7ff\ue000\ufffd\uffff\U00010000\U0010ffff".encode("utf-8")),
     ("bom-nul-crlf-tab", b"\xef\xbb\xbfa\x00b\r\n\tc\r\n"),
+    # Texts that end in a control word and its space ("\\textnu "), before
+    # each kind of whitespace, a letter, a math row, another such text and
+    # the end; and the same before a faulty byte.
+    ("control-word-spaces", "\u03bd \u03bd\n\u03bd\t\u03bd\r\n\u03bdx\u03bd\u03ba \u2264 \u2264x\u00e9 \u044c".encode("utf-8")),
+    ("control-word-before-fault", "\u03bd".encode("utf-8") + b"\x80 " + "\u03bd".encode("utf-8") + b"\xc3"),
 ]
 
 
