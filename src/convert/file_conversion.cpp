@@ -28,8 +28,7 @@ struct InputFile {
 void fail_file(FileConversionResult* result, const char* action, const char* path, int error) {
   result->outcome = FileOutcome::FileError;
   result->error = error;
-  std::snprintf(result->message, sizeof result->message, "File error: cannot %s '%s': %s", action,
-                path, std::strerror(error));
+  format_file_error(result->message, action, path, error);
 }
 
 const char* output_action(OutputStep step) {
@@ -46,13 +45,6 @@ const char* output_action(OutputStep step) {
 
 void fail_output(FileConversionResult* result, const char* path, OutputFailure failure) {
   fail_file(result, output_action(failure.step), path, failure.error);
-}
-
-ssize_t read_some(int fd, unsigned char* buffer, std::size_t n) {
-  for (;;) {
-    const ssize_t got = read(fd, buffer, n);
-    if (got >= 0 || errno != EINTR) return got;
-  }
 }
 
 void run(const char* input_path, const char* output_path, MathStyle math, SpaceStyle spaces,
@@ -81,7 +73,7 @@ void run(const char* input_path, const char* output_path, MathStyle math, SpaceS
   std::uint64_t since_check = 0;
 
   for (;;) {
-    const ssize_t got = read_some(input.fd, in_buffer + carried, BLOCK_SIZE);
+    const ssize_t got = read_retrying(input.fd, in_buffer + carried, BLOCK_SIZE);
     if (got < 0) return fail_file(result, "read", input_path, errno);
     const bool at_end = got == 0;
     const std::size_t available = carried + static_cast<std::size_t>(got);
@@ -101,15 +93,10 @@ void run(const char* input_path, const char* output_path, MathStyle math, SpaceS
         continue;
       }
       if (step.status == StepStatus::Invalid) {
-        char fault[128];
-        describe_utf8_error(step.error, fault, sizeof fault);
         result->outcome = FileOutcome::InvalidUtf8;
         result->byte = step.error_offset + 1;
         result->line = line_feeds + count_line_feeds(block, position) + 1;
-        std::snprintf(result->message, sizeof result->message,
-                      "invalid UTF-8 in '%s' at byte %llu (line %llu): %s", input_path,
-                      static_cast<unsigned long long>(result->byte),
-                      static_cast<unsigned long long>(result->line), fault);
+        format_invalid_utf8(result->message, input_path, result->byte, result->line, step.error);
         return;
       }
       break;  // Done, or NeedInput with the split character left over

@@ -6,31 +6,20 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "convert/file_outcome.h"
 #include "convert/stream_converter.h"
-
-enum class FileOutcome : std::uint8_t {
-  Done,
-  FileError,      // opening, reading, creating, writing, flushing, closing, replacing
-  InvalidUtf8,    // the input is not UTF-8
-  Interrupted,    // the user asked to stop
-  OutOfMemory,
-};
 
 struct FileConversionResult {
   FileOutcome outcome;
   int error;             // errno of a FileError, else 0
   std::uint64_t byte;    // InvalidUtf8: 1-based position of the faulty sequence
   std::uint64_t line;    // InvalidUtf8: 1-based line of that position
-  char message[8192];    // what an R error should say, complete
+  char message[FILE_MESSAGE_SIZE];  // what an R error should say, complete
 };
 
 // The R layer raises its error while this struct is still in its frame.
 static_assert(std::is_trivially_destructible<FileConversionResult>::value,
               "the result must not need a destructor");
-
-// Asks whether the user wants the conversion to stop; called every few
-// megabytes. It must not unwind through the caller.
-using InterruptCheck = bool (*)(void* context);
 
 // Converts the file at input_path into output_path. On any outcome but
 // Done the output is exactly as it was before the call and no temporary

@@ -6,6 +6,7 @@
 #include "boundary/entry.h"
 #include "boundary/errors.h"
 #include "convert/file_conversion.h"
+#include "convert/file_outcome_errors.h"
 #include "convert/interrupt_check.h"
 #include "convert/style_arguments.h"
 
@@ -22,19 +23,8 @@ SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math, SpaceStyle spaces) {
   auto* result = reinterpret_cast<FileConversionResult*>(R_alloc(1, sizeof(FileConversionResult)));
   convert_file(input_path, output_path, math, spaces, &interrupt_requested, nullptr, result);
 
-  switch (result->outcome) {
-    case FileOutcome::Done:
-      return R_NilValue;
-    case FileOutcome::Interrupted:
-      signal_interrupt();
-    case FileOutcome::InvalidUtf8:
-      raise_error("inkmorph_error_encoding", result->message);
-    case FileOutcome::FileError:
-      raise_error("inkmorph_error_file", result->message);
-    case FileOutcome::OutOfMemory:
-      break;
-  }
-  raise_error("inkmorph_error_memory", result->message);
+  if (result->outcome == FileOutcome::Done) return R_NilValue;
+  raise_file_outcome(result->outcome, result->message);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "boundary/element_utf8.h"
 #include "boundary/entry.h"
 #include "boundary/errors.h"
+#include "convert/file_outcome_errors.h"
 #include "convert/interrupt_check.h"
 #include "convert/unmapped_scan.h"
 
@@ -142,20 +143,9 @@ SEXP UnmappedFile(SEXP path) {
   // Kept off the stack: the message buffer is large.
   auto* outcome = reinterpret_cast<UnmappedFileResult*>(R_alloc(1, sizeof(UnmappedFileResult)));
   unmapped_scan_file(file, summary, &interrupt_requested, nullptr, outcome);
-  if (outcome->outcome != UnmappedFileOutcome::Done) {
+  if (outcome->outcome != FileOutcome::Done) {
     unmapped_release(summary);
-    switch (outcome->outcome) {
-      case UnmappedFileOutcome::Interrupted:
-        signal_interrupt();
-      case UnmappedFileOutcome::InvalidUtf8:
-        raise_error("inkmorph_error_encoding", outcome->message);
-      case UnmappedFileOutcome::FileError:
-        raise_error("inkmorph_error_file", outcome->message);
-      case UnmappedFileOutcome::OutOfMemory:
-      case UnmappedFileOutcome::Done:
-        break;
-    }
-    raise_error("inkmorph_error_memory", outcome->message);
+    raise_file_outcome(outcome->outcome, outcome->message);
   }
   SEXP result = R_UnwindProtect(file_columns, summary, release_summary, summary, token);
   UNPROTECT(1);

@@ -101,42 +101,29 @@ constexpr std::size_t BLOCK_SIZE = 1 << 20;
 constexpr std::size_t CARRY_MAX = 4;  // the start of a character split by a block end
 constexpr std::uint64_t INTERRUPT_EVERY = 4u << 20;
 
-ssize_t read_some(int fd, unsigned char* buffer, std::size_t n) {
-  for (;;) {
-    const ssize_t got = read(fd, buffer, n);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
-
 void fail_file(UnmappedFileResult* result, const char* action, const char* path, int error) {
-  result->outcome = UnmappedFileOutcome::FileError;
-  std::snprintf(result->message, sizeof result->message, "File error: cannot %s '%s': %s", action, path,
-                std::strerror(error));
+  result->outcome = FileOutcome::FileError;
+  format_file_error(result->message, action, path, error);
 }
 
 void scan(int fd, unsigned char* buffer, const char* path, UnmappedSummary* summary,
-          UnmappedInterruptCheck interrupted, void* context, UnmappedFileResult* result) {
+          InterruptCheck interrupted, void* context, UnmappedFileResult* result) {
   UnmappedCursor cursor;
   std::size_t carried = 0;  // bytes of a split character, at the buffer's start
   std::uint64_t since_check = 0;
   for (;;) {
-    const ssize_t got = read_some(fd, buffer + carried, BLOCK_SIZE);
+    const ssize_t got = read_retrying(fd, buffer + carried, BLOCK_SIZE);
     if (got < 0) return fail_file(result, "read", path, errno);
     const bool at_end = got == 0;
     const std::size_t available = carried + static_cast<std::size_t>(got);
     const UnmappedStep step = unmapped_step(summary, cursor, buffer, available, at_end);
     if (step.status == UnmappedStatus::Invalid) {
-      char fault[128];
-      describe_utf8_error(step.error, fault, sizeof fault);
-      result->outcome = UnmappedFileOutcome::InvalidUtf8;
-      std::snprintf(result->message, sizeof result->message,
-                    "invalid UTF-8 in '%s' at byte %llu (line %llu): %s", path,
-                    static_cast<unsigned long long>(step.error_offset + 1),
-                    static_cast<unsigned long long>(step.error_line), fault);
+      result->outcome = FileOutcome::InvalidUtf8;
+      format_invalid_utf8(result->message, path, step.error_offset + 1, step.error_line, step.error);
       return;
     }
     if (step.status == UnmappedStatus::OutOfMemory) {
-      result->outcome = UnmappedFileOutcome::OutOfMemory;
+      result->outcome = FileOutcome::OutOfMemory;
       std::snprintf(result->message, sizeof result->message, "out of memory while scanning '%s'", path);
       return;
     }
@@ -148,26 +135,26 @@ void scan(int fd, unsigned char* buffer, const char* path, UnmappedSummary* summ
     if (since_check >= INTERRUPT_EVERY) {
       since_check = 0;
       if (interrupted != nullptr && interrupted(context)) {
-        result->outcome = UnmappedFileOutcome::Interrupted;
+        result->outcome = FileOutcome::Interrupted;
         std::snprintf(result->message, sizeof result->message, "interrupted");
         return;
       }
     }
   }
-  result->outcome = UnmappedFileOutcome::Done;
+  result->outcome = FileOutcome::Done;
 }
 
 }  // namespace
 
-void unmapped_scan_file(const char* path, UnmappedSummary* summary, UnmappedInterruptCheck interrupted,
+void unmapped_scan_file(const char* path, UnmappedSummary* summary, InterruptCheck interrupted,
                         void* context, UnmappedFileResult* result) noexcept {
-  result->outcome = UnmappedFileOutcome::Done;
+  result->outcome = FileOutcome::Done;
   result->message[0] = '\0';
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail_file(result, "open", path, errno);
   auto* buffer = static_cast<unsigned char*>(std::malloc(CARRY_MAX + BLOCK_SIZE));
   if (buffer == nullptr) {
-    result->outcome = UnmappedFileOutcome::OutOfMemory;
+    result->outcome = FileOutcome::OutOfMemory;
     std::snprintf(result->message, sizeof result->message, "out of memory while scanning '%s'", path);
   } else {
     scan(fd, buffer, path, summary, interrupted, context, result);

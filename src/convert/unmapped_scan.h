@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "convert/file_outcome.h"
 #include "convert/utf8_decoder.h"
 
 // One distinct unmapped character. The first occurrence is kept in every
@@ -78,14 +79,9 @@ struct UnmappedStep {
 UnmappedStep unmapped_step(UnmappedSummary* summary, UnmappedCursor& cursor, const unsigned char* in,
                            std::size_t n, bool at_end) noexcept;
 
-// Asks whether the user wants the scan to stop; must not unwind.
-using UnmappedInterruptCheck = bool (*)(void* context);
-
-enum class UnmappedFileOutcome : std::uint8_t { Done, FileError, InvalidUtf8, Interrupted, OutOfMemory };
-
 struct UnmappedFileResult {
-  UnmappedFileOutcome outcome;
-  char message[8192];  // what an R error should say, complete
+  FileOutcome outcome;
+  char message[FILE_MESSAGE_SIZE];  // what an R error should say, complete
 };
 
 static_assert(std::is_trivially_destructible<UnmappedFileResult>::value,
@@ -94,7 +90,7 @@ static_assert(std::is_trivially_destructible<UnmappedFileResult>::value,
 // Scans the file at path in blocks, so memory does not grow with its size
 // (beyond the summary). On any outcome but Done the summary holds what was
 // seen so far; the caller releases it in either case.
-void unmapped_scan_file(const char* path, UnmappedSummary* summary, UnmappedInterruptCheck interrupted,
+void unmapped_scan_file(const char* path, UnmappedSummary* summary, InterruptCheck interrupted,
                         void* context, UnmappedFileResult* result) noexcept;
 
 #endif
