@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr std::size_t BLOCK_SIZE = 1 << 20;
-constexpr std::size_t CARRY_MAX = 4;  // the start of a character split by a block end
-constexpr std::uint64_t INTERRUPT_EVERY = 4u << 20;
-
 // Closes the input however the conversion ends.
 struct InputFile {
   int fd = -1;
@@ -56,8 +52,8 @@ void run(const char* input_path, const char* output_path, MathStyle math, SpaceS
 
   // std::string as plain byte buffers: its code lives in libstdc++, so no
   // template instance of it is emitted into (and exported from) the library.
-  std::string in_storage(CARRY_MAX + BLOCK_SIZE, '\0');
-  std::string out_buffer(BLOCK_SIZE, '\0');
+  std::string in_storage(FILE_CARRY_MAX + FILE_BLOCK_SIZE, '\0');
+  std::string out_buffer(FILE_BLOCK_SIZE, '\0');
   unsigned char* const in_buffer = reinterpret_cast<unsigned char*>(&in_storage[0]);
 
   OutputFile output;
@@ -73,7 +69,7 @@ void run(const char* input_path, const char* output_path, MathStyle math, SpaceS
   std::uint64_t since_check = 0;
 
   for (;;) {
-    const ssize_t got = read_retrying(input.fd, in_buffer + carried, BLOCK_SIZE);
+    const ssize_t got = read_retrying(input.fd, in_buffer + carried, FILE_BLOCK_SIZE);
     if (got < 0) return fail_file(result, "read", input_path, errno);
     const bool at_end = got == 0;
     const std::size_t available = carried + static_cast<std::size_t>(got);
@@ -107,7 +103,7 @@ void run(const char* input_path, const char* output_path, MathStyle math, SpaceS
     if (at_end) break;
 
     since_check += static_cast<std::uint64_t>(got);
-    if (since_check >= INTERRUPT_EVERY) {
+    if (since_check >= FILE_INTERRUPT_EVERY) {
       since_check = 0;
       if (interrupted != nullptr && interrupted(context)) {
         result->outcome = FileOutcome::Interrupted;

@@ -97,10 +97,6 @@ UnmappedStep unmapped_step(UnmappedSummary* summary, UnmappedCursor& cursor, con
 
 namespace {
 
-constexpr std::size_t BLOCK_SIZE = 1 << 20;
-constexpr std::size_t CARRY_MAX = 4;  // the start of a character split by a block end
-constexpr std::uint64_t INTERRUPT_EVERY = 4u << 20;
-
 void fail_file(UnmappedFileResult* result, const char* action, const char* path, int error) {
   result->outcome = FileOutcome::FileError;
   format_file_error(result->message, action, path, error);
@@ -112,7 +108,7 @@ void scan(int fd, unsigned char* buffer, const char* path, UnmappedSummary* summ
   std::size_t carried = 0;  // bytes of a split character, at the buffer's start
   std::uint64_t since_check = 0;
   for (;;) {
-    const ssize_t got = read_retrying(fd, buffer + carried, BLOCK_SIZE);
+    const ssize_t got = read_retrying(fd, buffer + carried, FILE_BLOCK_SIZE);
     if (got < 0) return fail_file(result, "read", path, errno);
     const bool at_end = got == 0;
     const std::size_t available = carried + static_cast<std::size_t>(got);
@@ -132,7 +128,7 @@ void scan(int fd, unsigned char* buffer, const char* path, UnmappedSummary* summ
     if (at_end) break;
 
     since_check += static_cast<std::uint64_t>(got);
-    if (since_check >= INTERRUPT_EVERY) {
+    if (since_check >= FILE_INTERRUPT_EVERY) {
       since_check = 0;
       if (interrupted != nullptr && interrupted(context)) {
         result->outcome = FileOutcome::Interrupted;
@@ -152,7 +148,7 @@ void unmapped_scan_file(const char* path, UnmappedSummary* summary, InterruptChe
   result->message[0] = '\0';
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail_file(result, "open", path, errno);
-  auto* buffer = static_cast<unsigned char*>(std::malloc(CARRY_MAX + BLOCK_SIZE));
+  auto* buffer = static_cast<unsigned char*>(std::malloc(FILE_CARRY_MAX + FILE_BLOCK_SIZE));
   if (buffer == nullptr) {
     result->outcome = FileOutcome::OutOfMemory;
     std::snprintf(result->message, sizeof result->message, "out of memory while scanning '%s'", path);
