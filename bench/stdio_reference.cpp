@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "table/latex_table.h"
+#include "core/table/latex_table.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) { std::fprintf(stderr, "usage: stdio_reference INPUT OUTPUT\n"); return 2; }

@@ -1,6 +1,6 @@
 // Registration of the .Call entry points, with their argument counts, so
 // that R refuses a call with the wrong number of arguments.
-#include "boundary/entry.h"
+#include "r/entry.h"
 
 #include <R_ext/Rdynload.h>
 

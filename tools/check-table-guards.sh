@@ -10,13 +10,13 @@ trap 'rm -rf "$work"' EXIT
 cxx=${CXX:-g++}
 
 compile() {  # $1: src dir
-  "$cxx" -std=c++17 -fsyntax-only -I"$1" "$1/table/latex_table.cpp" 2>"$work/log"
+  "$cxx" -std=c++17 -fsyntax-only -I"$1" "$1/core/table/latex_table.cpp" 2>"$work/log"
 }
 
 cp -r "$root/src" "$work/good"
 compile "$work/good" || { cat "$work/log"; echo "FAIL: the real table does not compile"; exit 1; }
 
-rows="table/latex_rows.h"
+rows="core/table/latex_rows.h"
 first=$(grep -n '^    {0x' "$root/src/$rows" | sed -n 2p | cut -d: -f1)
 second=$((first + 1))
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "boundary/first_char.h"
-#include "convert/fast_lookup.h"
+#include "core/utf8/first_char.h"
+#include "core/table/fast_lookup.h"
 #include "reference_lookup.h"
 #include "reference_utf8.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "check.h"
-#include "convert/stream_converter.h"
+#include "core/convert/stream_converter.h"
 #include "reference_convert.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "boundary/first_char.h"
+#include "core/utf8/first_char.h"
 #include "check.h"
 #include "reference_lookup.h"
 #include "reference_utf8.h"

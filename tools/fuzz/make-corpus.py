@@ -4,7 +4,7 @@
 Three kinds of seed:
 - text-*: real text in many scripts, from the translated manual pages and
   the locale definitions that Debian installs;
-- rows-*: every character that has a row in src/table/latex_rows.h, one
+- rows-*: every character that has a row in src/core/table/latex_rows.h, one
   file per Unicode block;
 - bad-*: malformed UTF-8, alone and between valid text.
 Files named crash-* are inputs that once broke a target; they are never

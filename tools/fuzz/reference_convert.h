@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "reference_utf8.h"
-#include "table/latex_table.h"
+#include "core/table/latex_table.h"
 
 enum class RefMath { Bare, EnsureMath, Dollar };
 enum class RefSpaces { Bare, Keep };

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "table/latex_table.h"
+#include "core/table/latex_table.h"
 
 inline int ref_find_latex(std::uint32_t code) {
   for (int i = 0; i < LATEX_TABLE_SIZE; ++i) {

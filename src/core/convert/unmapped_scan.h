@@ -1,0 +1,96 @@
+// Which characters above U+007F have no row in the table: a summary of
+// each such character, its count and where it first occurs. Plain C++17,
+// no R.
+//
+// The summary owns its memory through malloc(), inside a trivially
+// destructible struct: the R layer frees it with unmapped_release() on
+// every path, also when an R error unwinds past it (no destructor is
+// skipped because there is none). Allocation failure is reported, never
+// thrown.
+#ifndef INKMORPH_UNMAPPED_SCAN_H
+#define INKMORPH_UNMAPPED_SCAN_H
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "core/files/file_outcome.h"
+#include "core/utf8/utf8_decoder.h"
+
+// One distinct unmapped character. The first occurrence is kept in every
+// coordinate; each door reports the two that fit it.
+struct UnmappedEntry {
+  std::uint32_t code;
+  std::uint64_t count;
+  std::uint64_t element;   // 1-based, as the caller numbers its inputs
+  std::uint64_t position;  // 1-based character index within the element
+  std::uint64_t byte;      // 1-based byte offset within the element or file
+  std::uint64_t line;      // 1-based line within the element or file
+};
+
+constexpr std::uint32_t UNMAPPED_PAGE_BITS = 8;
+constexpr std::uint32_t UNMAPPED_PAGE_COUNT = 0x110000u >> UNMAPPED_PAGE_BITS;
+
+struct UnmappedSummary {
+  UnmappedEntry* entries;  // in order of first occurrence
+  std::size_t size;
+  std::size_t capacity;
+  // Per page of 256 code points, allocated when a code of the page is
+  // first seen: the entry index + 1 of each code, 0 for none yet.
+  std::uint32_t* pages[UNMAPPED_PAGE_COUNT];
+};
+
+static_assert(std::is_trivially_destructible<UnmappedSummary>::value,
+              "the summary must not need a destructor");
+
+// An empty summary that owns nothing.
+void unmapped_init(UnmappedSummary* summary) noexcept;
+
+// Frees what the summary owns and leaves it empty.
+void unmapped_release(UnmappedSummary* summary) noexcept;
+
+// Where the scan of one element or file stands: what was consumed before
+// the next byte handed in.
+struct UnmappedCursor {
+  std::uint64_t element = 1;
+  std::uint64_t offset = 0;      // bytes
+  std::uint64_t characters = 0;
+  std::uint64_t line_feeds = 0;
+};
+
+enum class UnmappedStatus : std::uint8_t {
+  Done,         // all input consumed
+  NeedInput,    // the input ends inside a character: call again with more
+  Invalid,      // not UTF-8; `error` and `error_offset` say where
+  OutOfMemory,  // the summary could not grow
+};
+
+struct UnmappedStep {
+  UnmappedStatus status;
+  std::size_t consumed;        // input bytes used
+  Utf8Error error;
+  std::uint64_t error_offset;  // 0-based offset of the faulty sequence
+  std::uint64_t error_line;    // 1-based line of that offset
+};
+
+// Scans n bytes at `in`, adding every character above U+007F that has no
+// row to the summary. `at_end` tells that no input follows; without it, a
+// character cut by the end of the block is left unconsumed.
+UnmappedStep unmapped_step(UnmappedSummary* summary, UnmappedCursor& cursor, const unsigned char* in,
+                           std::size_t n, bool at_end) noexcept;
+
+struct UnmappedFileResult {
+  FileOutcome outcome;
+  char message[FILE_MESSAGE_SIZE];  // what an R error should say, complete
+};
+
+static_assert(std::is_trivially_destructible<UnmappedFileResult>::value,
+              "the result must not need a destructor");
+
+// Scans the file at path in blocks, so memory does not grow with its size
+// (beyond the summary). On any outcome but Done the summary holds what was
+// seen so far; the caller releases it in either case.
+void unmapped_scan_file(const char* path, UnmappedSummary* summary, InterruptCheck interrupted,
+                        void* context, UnmappedFileResult* result) noexcept;
+
+#endif
