@@ -62,9 +62,8 @@ exclusions <- unlist(lapply(strsplit(exclusion_lines, "..", fixed = TRUE), funct
 }))
 
 if (!file.exists(rows_file)) stop("cannot find ", rows_file, call. = FALSE)
-row_keys <- hex(regmatches(readLines(rows_file, warn = FALSE),
-                           regexpr("(?<=\\{0x)[0-9A-Fa-f]+(?=,)", readLines(rows_file, warn = FALSE),
-                                   perl = TRUE)))
+row_lines <- readLines(rows_file, warn = FALSE)
+row_keys <- hex(regmatches(row_lines, regexpr("(?<=\\{0x)[0-9A-Fa-f]+(?=,)", row_lines, perl = TRUE)))
 if (length(row_keys) < 100L) stop("read too few rows from ", rows_file, call. = FALSE)
 
 tag_of <- ifelse(startsWith(ucd$decomposition, "<"),

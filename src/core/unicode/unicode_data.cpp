@@ -14,6 +14,7 @@ namespace t = unicode_tables;
 constexpr std::uint32_t S_BASE = 0xAC00, L_BASE = 0x1100, V_BASE = 0x1161, T_BASE = 0x11A7;
 constexpr std::uint32_t L_COUNT = 19, V_COUNT = 21, T_COUNT = 28;
 constexpr std::uint32_t N_COUNT = V_COUNT * T_COUNT, S_COUNT = L_COUNT * N_COUNT;
+static_assert(MAX_DECOMPOSITION >= 3, "a Hangul syllable decomposes to three jamo");
 
 // Index of the run that holds cp, or -1.
 template <typename Run, std::size_t N>
