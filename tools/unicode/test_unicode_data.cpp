@@ -225,8 +225,6 @@ void check_facts() {
   const std::uint32_t two_marks[] = {0x0304, 0x0301};
   std::uint32_t tiny[2];
   if (ucd::compose_cluster(0x0065, two_marks, 2, tiny, 2) != 0) fail("facts", "cluster into a too small buffer");
-  const auto composed = ucd::compose(0x00E9, two_marks + 1, 1);
-  if (composed.composite != 0x00E9 || composed.marks != Seq{0x0301}) fail("facts", "compose() of U+00E9 U+0301");
 
   // "Cafe" + U+0301 composes to "Café".
   expect_seq("facts", "NFC of Cafe+U+0301", nfc({0x43, 0x61, 0x66, 0x65, 0x0301}), {0x43, 0x61, 0x66, 0x00E9});

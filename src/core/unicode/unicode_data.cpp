@@ -3,7 +3,6 @@
 #include "core/unicode/unicode_data.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace ucd {
 namespace {
@@ -166,15 +165,6 @@ std::size_t compose_cluster(std::uint32_t base, const std::uint32_t* marks, std:
   }
   canonical_order(out, length);
   return canonical_compose(out, length);
-}
-
-Composition compose(std::uint32_t base, const std::uint32_t* marks, std::size_t count) {
-  std::vector<std::uint32_t> buffer(cluster_capacity(count));
-  const std::size_t length = compose_cluster(base, marks, count, buffer.data(), buffer.size());
-  Composition result;
-  result.composite = buffer[0];
-  result.marks.assign(buffer.begin() + 1, buffer.begin() + static_cast<std::ptrdiff_t>(length));
-  return result;
 }
 
 }  // namespace ucd

@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "core/unicode/unicode_tables.h"
 
@@ -107,13 +106,6 @@ constexpr std::size_t cluster_capacity(std::size_t marks) noexcept {
 // `max` is too small.
 std::size_t compose_cluster(std::uint32_t base, const std::uint32_t* marks, std::size_t count,
                             std::uint32_t* out, std::size_t max) noexcept;
-
-// compose_cluster() for callers that prefer to own the result.
-struct Composition {
-  std::uint32_t composite = 0;
-  std::vector<std::uint32_t> marks;  // left over, in canonical order
-};
-Composition compose(std::uint32_t base, const std::uint32_t* marks, std::size_t count);
 
 }  // namespace ucd
 
