@@ -1,9 +1,13 @@
-// Strict UTF-8 decoding of one multibyte sequence. Plain C++17, no R.
+// The one strict UTF-8 decoder, and what is read with it: the first
+// character of a text, the description of a fault, line numbers. Plain
+// C++17, no R.
+//
 // Overlong forms, surrogates, values above U+10FFFF, stray continuation
 // bytes, invalid leading bytes and cut-short sequences are all refused, so
-// every code point that reaches the converter is a Unicode scalar value.
-#ifndef INKMORPH_UTF8_DECODER_H
-#define INKMORPH_UTF8_DECODER_H
+// every code point that reaches the converter, the unmapped scan or the
+// classifier is a Unicode scalar value.
+#ifndef INKMORPH_UTF8_H
+#define INKMORPH_UTF8_H
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +24,9 @@ enum class Utf8Fault : std::uint8_t {
 };
 
 // What went wrong and the bytes that show it: the sequence as far as it
-// was read, and for Incomplete the byte that broke it as the last one.
+// was read, and for Incomplete the byte that broke it as the last one. The
+// position of the fault is the address handed to utf8_decode(); callers
+// that stream count it for themselves.
 struct Utf8Error {
   Utf8Fault fault;
   std::uint8_t length;
@@ -28,18 +34,17 @@ struct Utf8Error {
   std::uint32_t code;  // the decoded value, for Surrogate and TooLarge
 };
 
-// Outcome of decode_utf8_sequence().
 enum class DecodeStatus : std::uint8_t { Ok, NeedMore, Invalid };
 
-// Decodes the sequence that starts at p, whose first byte is 0x80 or above,
-// with `available` bytes readable from p. On Ok, sets *code and *length.
-// When the bytes run out before the sequence is complete it returns
-// NeedMore if more input may follow (`at_end` false) and a Truncated error
-// otherwise; every check that the bytes at hand allow is made first, so the
-// verdict does not depend on where the input was split into blocks.
-inline DecodeStatus decode_utf8_sequence(const unsigned char* p, std::size_t available, bool at_end,
-                                         std::uint32_t* code, std::size_t* length,
-                                         Utf8Error* error) noexcept {
+// What an undecodable character counts as where a code is needed anyway
+// (the classifier, the first character of a text): U+FFFD.
+constexpr std::uint32_t REPLACEMENT_CODE = 0xFFFD;
+
+namespace utf8_detail {
+
+// Sequences other than ASCII and the well-formed two-byte form.
+inline DecodeStatus decode_long(const unsigned char* p, std::size_t available, bool at_end,
+                                std::uint32_t* code, std::size_t* length, Utf8Error* error) noexcept {
   const unsigned char lead = p[0];
   std::size_t need;
   std::uint32_t value;
@@ -63,6 +68,9 @@ inline DecodeStatus decode_utf8_sequence(const unsigned char* p, std::size_t ava
     return DecodeStatus::Invalid;
   }
 
+  // Each byte is read only once the length says it is there, and only
+  // after the byte before it proved a continuation byte: a NUL-terminated
+  // text is never read past its terminator.
   Utf8Error seen{Utf8Fault::None, 1, {lead, 0, 0, 0}, 0};
   for (std::size_t i = 1; i < need; ++i) {
     if (i >= available) {
@@ -99,8 +107,44 @@ inline DecodeStatus decode_utf8_sequence(const unsigned char* p, std::size_t ava
   return DecodeStatus::Ok;
 }
 
+}  // namespace utf8_detail
+
+// Decodes the character that starts at p, with `available` bytes readable
+// from p (at least one). On Ok, sets *code and *length; on Invalid, *error.
+// When the bytes run out before the sequence is complete it returns
+// NeedMore if more input may follow (`at_end` false) and a Truncated error
+// otherwise; every check that the bytes at hand allow is made first, so the
+// verdict does not depend on where the input was split into blocks.
+//
+// ASCII and the two-byte form (Latin, Greek, Cyrillic, Hebrew, Arabic) are
+// decided inline; a two-byte lead of C2-DF has no overlong or out-of-range
+// value, so one continuation check settles it.
+inline DecodeStatus utf8_decode(const unsigned char* p, std::size_t available, bool at_end,
+                                std::uint32_t* code, std::size_t* length, Utf8Error* error) noexcept {
+  const unsigned char lead = p[0];
+  if (lead < 0x80) {
+    *code = lead;
+    *length = 1;
+    return DecodeStatus::Ok;
+  }
+  if (lead >= 0xC2 && lead < 0xE0 && available >= 2 && (p[1] & 0xC0u) == 0x80u) {
+    *code = ((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+    *length = 2;
+    return DecodeStatus::Ok;
+  }
+  return utf8_detail::decode_long(p, available, at_end, code, length, error);
+}
+
+// The code of the first character of the NUL-terminated `text`: 0 for an
+// empty text. Returns false, leaving `code` as it was, when the text does
+// not begin with a well-formed UTF-8 character.
+bool utf8_first_code(const char* text, std::uint32_t& code) noexcept;
+
 // Writes a description of the fault, such as "unexpected continuation byte
 // 0x9F", into buffer (always NUL-terminated).
 void describe_utf8_error(const Utf8Error& error, char* buffer, std::size_t size) noexcept;
+
+// Number of line feeds in the n bytes at p.
+std::uint64_t count_line_feeds(const unsigned char* p, std::size_t n) noexcept;
 
 #endif

@@ -1,6 +1,7 @@
-#include "core/utf8/utf8_decoder.h"
+#include "core/utf8/utf8.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +18,26 @@ void hex_bytes(const Utf8Error& error, int count, char* out, std::size_t size) {
 }
 
 }  // namespace
+
+bool utf8_first_code(const char* text, std::uint32_t& code) noexcept {
+  // The length, as far as a character can reach, bounds the decoding: no
+  // byte after the terminator is read.
+  std::size_t available = 0;
+  while (available < 4 && text[available] != '\0') ++available;
+  if (available == 0) {
+    code = 0;
+    return true;
+  }
+  std::uint32_t decoded = 0;
+  std::size_t length = 0;
+  Utf8Error error;
+  if (utf8_decode(reinterpret_cast<const unsigned char*>(text), available, true, &decoded, &length,
+                  &error) != DecodeStatus::Ok) {
+    return false;
+  }
+  code = decoded;
+  return true;
+}
 
 void describe_utf8_error(const Utf8Error& error, char* buffer, std::size_t size) noexcept {
   char all[32];
@@ -51,4 +72,22 @@ void describe_utf8_error(const Utf8Error& error, char* buffer, std::size_t size)
       break;
   }
   std::snprintf(buffer, size, "no error");
+}
+
+std::uint64_t count_line_feeds(const unsigned char* p, std::size_t n) noexcept {
+  // Eight bytes at a time: a byte of x ^ LF is zero exactly where a line
+  // feed is, and the usual zero-byte mask marks each such byte exactly.
+  constexpr std::uint64_t ONES = 0x0101010101010101ull;
+  constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+  std::uint64_t count = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    const std::uint64_t x = word ^ (ONES * '\n');
+    const std::uint64_t zero_high = ~(((x & LOW7) + LOW7) | x | LOW7);
+    count += static_cast<std::uint64_t>(__builtin_popcountll(zero_high));
+  }
+  for (; i < n; ++i) count += p[i] == '\n';
+  return count;
 }
