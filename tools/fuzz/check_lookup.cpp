@@ -128,25 +128,22 @@ std::uint32_t strict(const std::string& text) {
 // end, both with more input to come and at the end of the input.
 void check_decoder(std::uint32_t c, const std::string& text, Utf8Fault expected) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  std::uint32_t code = 0;
-  std::size_t length = 0;
   Utf8Error error{};
-  const DecodeStatus status = utf8_decode(p, text.size(), true, &code, &length, &error);
+  const Utf8Char got = utf8_decode(p, text.size(), true, &error);
   if (expected == Utf8Fault::None) {
-    if (status != DecodeStatus::Ok || code != c || length != text.size()) {
-      fail("utf8_decode of a scalar value", c, status == DecodeStatus::Ok ? static_cast<long>(code) : -1, c);
+    if (got.status != DecodeStatus::Ok || got.code != c || got.length != text.size()) {
+      fail("utf8_decode of a scalar value", c, got.status == DecodeStatus::Ok ? static_cast<long>(got.code) : -1, c);
     }
-  } else if (status != DecodeStatus::Invalid || error.fault != expected) {
-    fail("utf8_decode fault", c, status == DecodeStatus::Invalid ? static_cast<long>(error.fault) : -1,
+  } else if (got.status != DecodeStatus::Invalid || error.fault != expected) {
+    fail("utf8_decode fault", c, got.status == DecodeStatus::Invalid ? static_cast<long>(error.fault) : -1,
          static_cast<long>(expected));
   }
   if (expected == Utf8Fault::InvalidLead) return;  // decided by the first byte alone
   for (std::size_t cut = 1; cut < text.size(); ++cut) {
-    if (utf8_decode(p, cut, false, &code, &length, &error) != DecodeStatus::NeedMore) {
+    if (utf8_decode(p, cut, false, &error).status != DecodeStatus::NeedMore) {
       fail("utf8_decode of a cut sequence with more to come", c, static_cast<long>(cut), -2);
     }
-    if (utf8_decode(p, cut, true, &code, &length, &error) != DecodeStatus::Invalid ||
-        error.fault != Utf8Fault::Truncated) {
+    if (utf8_decode(p, cut, true, &error).status != DecodeStatus::Invalid || error.fault != Utf8Fault::Truncated) {
       fail("utf8_decode of a cut sequence at the end", c, static_cast<long>(cut), -3);
     }
   }

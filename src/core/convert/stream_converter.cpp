@@ -145,19 +145,18 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
       continue;
     }
 
-    std::uint32_t code;
-    std::size_t length;
-    const DecodeStatus decoded =
-        utf8_decode(p, static_cast<std::size_t>(end - p), at_end, &code, &length, &result.error);
-    if (decoded == DecodeStatus::NeedMore) {
+    const Utf8Char decoded = utf8_decode(p, static_cast<std::size_t>(end - p), at_end, &result.error);
+    if (decoded.status == DecodeStatus::NeedMore) {
       result.status = StepStatus::NeedInput;
       break;
     }
-    if (decoded == DecodeStatus::Invalid) {
+    if (decoded.status == DecodeStatus::Invalid) {
       result.status = StepStatus::Invalid;
       result.error_offset = state.offset + static_cast<std::uint64_t>(p - in);
       break;
     }
+    const std::uint32_t code = decoded.code;
+    const std::size_t length = decoded.length;
 
     const int row = latex_fast_find(code);
     if (row == LATEX_NOT_FOUND) {

@@ -64,19 +64,19 @@ UnmappedStep unmapped_step(UnmappedSummary* summary, UnmappedCursor& cursor, con
       ++i;
       continue;
     }
-    std::uint32_t code = 0;
-    std::size_t length = 0;
-    const DecodeStatus decoded = utf8_decode(in + i, n - i, at_end, &code, &length, &step.error);
-    if (decoded == DecodeStatus::NeedMore) {
+    const Utf8Char decoded = utf8_decode(in + i, n - i, at_end, &step.error);
+    if (decoded.status == DecodeStatus::NeedMore) {
       step.status = UnmappedStatus::NeedInput;
       break;
     }
-    if (decoded == DecodeStatus::Invalid) {
+    if (decoded.status == DecodeStatus::Invalid) {
       step.status = UnmappedStatus::Invalid;
       step.error_offset = cursor.offset;
       step.error_line = cursor.line_feeds + 1;
       break;
     }
+    const std::uint32_t code = decoded.code;
+    const std::size_t length = decoded.length;
     if (latex_fast_find(code) == LATEX_NOT_FOUND && !record(summary, code, cursor)) {
       step.status = UnmappedStatus::OutOfMemory;
       break;

@@ -19,6 +19,73 @@ void hex_bytes(const Utf8Error& error, int count, char* out, std::size_t size) {
 
 }  // namespace
 
+namespace utf8_detail {
+
+Utf8Char decode_slow(const unsigned char* p, std::size_t available, bool at_end,
+                     Utf8Error* error) noexcept {
+  constexpr Utf8Char INVALID{0, 0, DecodeStatus::Invalid};
+  const unsigned char lead = p[0];
+  std::size_t need;
+  std::uint32_t value;
+  if (lead < 0xC0) {
+    *error = {Utf8Fault::UnexpectedContinuation, 1, {lead, 0, 0, 0}, 0};
+    return INVALID;
+  } else if (lead < 0xC2) {
+    *error = {Utf8Fault::InvalidLead, 1, {lead, 0, 0, 0}, 0};
+    return INVALID;
+  } else if (lead < 0xE0) {
+    need = 2;
+    value = lead & 0x1Fu;
+  } else if (lead < 0xF0) {
+    need = 3;
+    value = lead & 0x0Fu;
+  } else if (lead < 0xF5) {
+    need = 4;
+    value = lead & 0x07u;
+  } else {
+    *error = {Utf8Fault::InvalidLead, 1, {lead, 0, 0, 0}, 0};
+    return INVALID;
+  }
+
+  // Each byte is read only once the length says it is there, and only
+  // after the byte before it proved a continuation byte: a NUL-terminated
+  // text is never read past its terminator.
+  Utf8Error seen{Utf8Fault::None, 1, {lead, 0, 0, 0}, 0};
+  for (std::size_t i = 1; i < need; ++i) {
+    if (i >= available) {
+      if (!at_end) return {0, 0, DecodeStatus::NeedMore};
+      seen.fault = Utf8Fault::Truncated;
+      *error = seen;
+      return INVALID;
+    }
+    const unsigned char byte = p[i];
+    seen.bytes[i] = byte;
+    seen.length = static_cast<std::uint8_t>(i + 1);
+    if ((byte & 0xC0u) != 0x80u) {
+      seen.fault = Utf8Fault::Incomplete;
+      *error = seen;
+      return INVALID;
+    }
+    value = (value << 6) | (byte & 0x3Fu);
+  }
+
+  seen.code = value;
+  if ((need == 3 && value < 0x800) || (need == 4 && value < 0x10000)) {
+    seen.fault = Utf8Fault::Overlong;
+  } else if (value >= 0xD800 && value <= 0xDFFF) {
+    seen.fault = Utf8Fault::Surrogate;
+  } else if (value > 0x10FFFF) {
+    seen.fault = Utf8Fault::TooLarge;
+  }
+  if (seen.fault != Utf8Fault::None) {
+    *error = seen;
+    return INVALID;
+  }
+  return {value, static_cast<std::uint32_t>(need), DecodeStatus::Ok};
+}
+
+}  // namespace utf8_detail
+
 bool utf8_first_code(const char* text, std::uint32_t& code) noexcept {
   // The length, as far as a character can reach, bounds the decoding: no
   // byte after the terminator is read.
@@ -28,14 +95,10 @@ bool utf8_first_code(const char* text, std::uint32_t& code) noexcept {
     code = 0;
     return true;
   }
-  std::uint32_t decoded = 0;
-  std::size_t length = 0;
   Utf8Error error;
-  if (utf8_decode(reinterpret_cast<const unsigned char*>(text), available, true, &decoded, &length,
-                  &error) != DecodeStatus::Ok) {
-    return false;
-  }
-  code = decoded;
+  const Utf8Char decoded = utf8_decode(reinterpret_cast<const unsigned char*>(text), available, true, &error);
+  if (decoded.status != DecodeStatus::Ok) return false;
+  code = decoded.code;
   return true;
 }
 

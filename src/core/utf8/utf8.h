@@ -36,103 +36,65 @@ struct Utf8Error {
 
 enum class DecodeStatus : std::uint8_t { Ok, NeedMore, Invalid };
 
+// One decoded character: on Ok its code and length in bytes. Returned by
+// value, so that a caller's loop keeps it in registers.
+struct Utf8Char {
+  std::uint32_t code;
+  std::uint32_t length;
+  DecodeStatus status;
+};
+
 // What an undecodable character counts as where a code is needed anyway
 // (the classifier, the first character of a text): U+FFFD.
 constexpr std::uint32_t REPLACEMENT_CODE = 0xFFFD;
 
 namespace utf8_detail {
 
-// Sequences other than ASCII and the well-formed two-byte form.
-inline DecodeStatus decode_long(const unsigned char* p, std::size_t available, bool at_end,
-                                std::uint32_t* code, std::size_t* length, Utf8Error* error) noexcept {
-  const unsigned char lead = p[0];
-  std::size_t need;
-  std::uint32_t value;
-  if (lead < 0xC0) {
-    *error = {Utf8Fault::UnexpectedContinuation, 1, {lead, 0, 0, 0}, 0};
-    return DecodeStatus::Invalid;
-  } else if (lead < 0xC2) {
-    *error = {Utf8Fault::InvalidLead, 1, {lead, 0, 0, 0}, 0};
-    return DecodeStatus::Invalid;
-  } else if (lead < 0xE0) {
-    need = 2;
-    value = lead & 0x1Fu;
-  } else if (lead < 0xF0) {
-    need = 3;
-    value = lead & 0x0Fu;
-  } else if (lead < 0xF5) {
-    need = 4;
-    value = lead & 0x07u;
-  } else {
-    *error = {Utf8Fault::InvalidLead, 1, {lead, 0, 0, 0}, 0};
-    return DecodeStatus::Invalid;
-  }
-
-  // Each byte is read only once the length says it is there, and only
-  // after the byte before it proved a continuation byte: a NUL-terminated
-  // text is never read past its terminator.
-  Utf8Error seen{Utf8Fault::None, 1, {lead, 0, 0, 0}, 0};
-  for (std::size_t i = 1; i < need; ++i) {
-    if (i >= available) {
-      if (!at_end) return DecodeStatus::NeedMore;
-      seen.fault = Utf8Fault::Truncated;
-      *error = seen;
-      return DecodeStatus::Invalid;
-    }
-    const unsigned char byte = p[i];
-    seen.bytes[i] = byte;
-    seen.length = static_cast<std::uint8_t>(i + 1);
-    if ((byte & 0xC0u) != 0x80u) {
-      seen.fault = Utf8Fault::Incomplete;
-      *error = seen;
-      return DecodeStatus::Invalid;
-    }
-    value = (value << 6) | (byte & 0x3Fu);
-  }
-
-  seen.code = value;
-  if ((need == 3 && value < 0x800) || (need == 4 && value < 0x10000)) {
-    seen.fault = Utf8Fault::Overlong;
-  } else if (value >= 0xD800 && value <= 0xDFFF) {
-    seen.fault = Utf8Fault::Surrogate;
-  } else if (value > 0x10FFFF) {
-    seen.fault = Utf8Fault::TooLarge;
-  }
-  if (seen.fault != Utf8Fault::None) {
-    *error = seen;
-    return DecodeStatus::Invalid;
-  }
-  *code = value;
-  *length = need;
-  return DecodeStatus::Ok;
-}
+// Every sequence that utf8_decode() does not settle inline: the faults,
+// and sequences cut by the end of the bytes at hand.
+Utf8Char decode_slow(const unsigned char* p, std::size_t available, bool at_end,
+                     Utf8Error* error) noexcept;
 
 }  // namespace utf8_detail
 
 // Decodes the character that starts at p, with `available` bytes readable
-// from p (at least one). On Ok, sets *code and *length; on Invalid, *error.
+// from p (at least one). On Invalid, sets *error.
 // When the bytes run out before the sequence is complete it returns
 // NeedMore if more input may follow (`at_end` false) and a Truncated error
 // otherwise; every check that the bytes at hand allow is made first, so the
 // verdict does not depend on where the input was split into blocks.
 //
-// ASCII and the two-byte form (Latin, Greek, Cyrillic, Hebrew, Arabic) are
-// decided inline; a two-byte lead of C2-DF has no overlong or out-of-range
-// value, so one continuation check settles it.
-inline DecodeStatus utf8_decode(const unsigned char* p, std::size_t available, bool at_end,
-                                std::uint32_t* code, std::size_t* length, Utf8Error* error) noexcept {
-  const unsigned char lead = p[0];
-  if (lead < 0x80) {
-    *code = lead;
-    *length = 1;
-    return DecodeStatus::Ok;
+// Well-formed characters are decided inline, each length by one branch:
+// the length is checked before any continuation byte is read, then the
+// continuation bytes, then the value's range. Anything else goes to the
+// out-of-line path, which finds the fault and the bytes that show it. It is
+// always inlined: a call per character costs the converter a third of its
+// speed on non-Latin text.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline Utf8Char utf8_decode(const unsigned char* p, std::size_t available, bool at_end,
+                            Utf8Error* error) noexcept {
+  const std::uint32_t lead = p[0];
+  if (lead < 0x80) return {lead, 1, DecodeStatus::Ok};
+  if (lead - 0xC2u < 0x1Eu) {  // C2-DF: no overlong or out-of-range value
+    if (available >= 2 && (p[1] & 0xC0u) == 0x80u) {
+      return {((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu), 2, DecodeStatus::Ok};
+    }
+  } else if ((lead & 0xF0u) == 0xE0u) {
+    if (available >= 3 && ((p[1] & 0xC0u) | ((p[2] & 0xC0u) << 8)) == 0x8080u) {
+      const std::uint32_t value = ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+      if (value >= 0x800 && value - 0xD800u >= 0x800u) return {value, 3, DecodeStatus::Ok};
+    }
+  } else if (lead - 0xF0u < 5u) {  // F0-F4
+    if (available >= 4 &&
+        ((p[1] & 0xC0u) | ((p[2] & 0xC0u) << 8) | ((p[3] & 0xC0u) << 16)) == 0x808080u) {
+      const std::uint32_t value = ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) |
+                                  ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+      if (value - 0x10000u < 0x100000u) return {value, 4, DecodeStatus::Ok};
+    }
   }
-  if (lead >= 0xC2 && lead < 0xE0 && available >= 2 && (p[1] & 0xC0u) == 0x80u) {
-    *code = ((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-    *length = 2;
-    return DecodeStatus::Ok;
-  }
-  return utf8_detail::decode_long(p, available, at_end, code, length, error);
+  return utf8_detail::decode_slow(p, available, at_end, error);
 }
 
 // The code of the first character of the NUL-terminated `text`: 0 for an
