@@ -13,7 +13,6 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(InkmorphFile,       2),
     CALL_ENTRY(InkmorphFileStyled, 4),
     CALL_ENTRY(ToLatex,            3),
-    CALL_ENTRY(LookupAgreement,    0),
     CALL_ENTRY(LatexTable,         0),
     CALL_ENTRY(Unmapped,           1),
     CALL_ENTRY(UnmappedFile,       1),

@@ -1,6 +1,6 @@
 #include "r/arguments.h"
 
-#include "r/errors.h"
+#include "r/conditions.h"
 
 namespace {
 const char* const ARGUMENT_ERROR = "inkmorph_error_argument";

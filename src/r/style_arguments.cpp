@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "r/arguments.h"
-#include "r/errors.h"
+#include "r/conditions.h"
 
 MathStyle math_style_argument(SEXP math) {
   require_string(math, "math");

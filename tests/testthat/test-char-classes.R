@@ -188,11 +188,38 @@ test_that("a deferred (ALTREP) character vector answers as a plain one", {
   expect_identical(is_punct(deferred), c(rep(TRUE, 5), rep(FALSE, 1006)))
 })
 
-test_that("text marked as bytes cannot be translated, in either path", {
-  x <- c("abc", "\xe9")
+test_that("text marked as bytes is read as UTF-8, in either path", {
+  local_utf8_ctype()
+  # Each "bytes" string is answered as the text that its bytes spell in
+  # UTF-8, or as U+FFFD where its first character is no UTF-8.
+  cases <- list(
+    list(bytes = "abc", same = "abc"),
+    list(bytes = "\xc3\xa9t\xc3\xa9", same = "\u00e9t\u00e9"),
+    list(bytes = "\xce\xa9", same = "\u03a9"),
+    list(bytes = "\xe2\x80\x83x", same = "\u2003x"),
+    list(bytes = "\xf0\x9d\x90\x80", same = "\U0001D400"),
+    list(bytes = "7\xff", same = "7"),
+    list(bytes = "\xe9t\xe9", same = "\ufffd"),
+    list(bytes = "\xc3", same = "\ufffd"),
+    list(bytes = "\xed\xa0\x80", same = "\ufffd"),
+    list(bytes = "\xf4\x90\x80\x80", same = "\ufffd")
+  )
+  x <- vapply(cases, `[[`, "", "bytes")
   Encoding(x) <- "bytes"
-  expect_error(is_alpha(x), "bytes")
-  expect_error(is_alpha(rep(x, 100)), "bytes")
+  same <- enc2utf8(vapply(cases, `[[`, "", "same"))
+  expect_identical(classify_each(x), classify_each(same))
+  long <- rep_len(seq_along(x), 1000L)
+  expect_identical(classify_all(x[long]), classify_each(same)[long, , drop = FALSE])
+})
+
+test_that("text marked as bytes is read as UTF-8 in the POSIX locale too", {
+  local_c_ctype()
+  x <- c("7\xff", "\xff", " \xce\xa9")
+  Encoding(x) <- "bytes"
+  for (f in list(function(x) x, function(x) rep(x, 100))) {
+    expect_identical(is_digit(f(x)), f(c(TRUE, FALSE, FALSE)))
+    expect_identical(is_space(f(x)), f(c(FALSE, FALSE, TRUE)))
+  }
 })
 
 test_that("gctorture() changes no answer", {

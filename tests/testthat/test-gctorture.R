@@ -56,7 +56,6 @@ gctorture_cases <- function(files) {
     "inkmorph_file, invalid input" = function() converted(files$invalid),
     "inkmorph_file, missing input" = function() converted(files$missing),
     ".Call InkmorphFile, NA" = function() .Call(inkmorph:::C_InkmorphFile, NA_character_, files$output),
-    "lookup agreement" = function() .Call(inkmorph:::C_LookupAgreement),
     # The entry points alone: the data frame that unmapped() builds from
     # their columns is plain R, and slow under gctorture.
     ".Call Unmapped" = function() .Call(inkmorph:::C_Unmapped, c(elements, long_unmapped)),

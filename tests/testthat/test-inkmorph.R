@@ -59,3 +59,21 @@ test_that("a first character that does not decode finds no row", {
   native_bad <- rawToChar(as.raw(c(0xff, 0x3c)))
   expect_identical(inkmorph(native_bad), native_bad)
 })
+
+test_that("text marked as bytes is read as UTF-8 in every locale", {
+  as_bytes <- function(x) {
+    Encoding(x) <- "bytes"
+    x
+  }
+  for (set_locale in list(local_utf8_ctype, local_c_ctype)) {
+    local({
+      set_locale()
+      expect_identical(inkmorph(as_bytes("\xce\xb1\xce\xb2")), r"(\textalpha )")
+      expect_identical(inkmorph(as_bytes("<\xff")), r"(\textless )")
+      # No UTF-8 first character: the element itself, as for native text.
+      for (bad in c("\xff<", "\xe9t\xe9", "\xf4\x90\x80\x80")) {
+        expect_identical(inkmorph(as_bytes(bad)), as_bytes(bad))
+      }
+    })
+  }
+})

@@ -14,12 +14,12 @@ cxx=${CLANGXX:-clang++-14}
 
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fno-sanitize-recover=undefined
        -I"$src" -I"$here")
-core=("$src/core/utf8/first_char.cpp" "$src/core/table/latex_table.cpp")
+core=("$src/core/utf8/locale_text.cpp" "$src/core/utf8/utf8.cpp" "$src/core/table/latex_table.cpp")
 
 "$cxx" "${flags[@]}" -O2 -pthread -fsanitize=address,undefined \
   "$here/check_lookup.cpp" "${core[@]}" -o "$out/check_lookup"
 "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined \
   "$here/fuzz_first_char.cpp" "${core[@]}" -o "$out/fuzz_first_char"
 "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined \
-  "$here/fuzz_convert.cpp" "$src/core/convert/stream_converter.cpp" "$src/core/utf8/utf8_decoder.cpp" \
+  "$here/fuzz_convert.cpp" "$src/core/convert/stream_converter.cpp" "$src/core/utf8/utf8.cpp" \
   "$src/core/table/latex_table.cpp" -o "$out/fuzz_convert"

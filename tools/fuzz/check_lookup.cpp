@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/utf8/first_char.h"
+#include "core/utf8/locale_text.h"
 #include "core/table/fast_lookup.h"
 #include "reference_lookup.h"
 #include "reference_utf8.h"
@@ -118,6 +118,37 @@ std::uint32_t decode(const std::string& text) {
   return decode_first_char(text.c_str(), scratch);
 }
 
+// The strict decoder's first character, as a UTF-8 locale reads it.
+std::uint32_t strict(const std::string& text) {
+  WcharScratch scratch{};
+  return first_char_code(text.c_str(), TextLocale{true, false}, scratch);
+}
+
+// utf8_decode() on the whole of `text`, and on every cut of it short of its
+// end, both with more input to come and at the end of the input.
+void check_decoder(std::uint32_t c, const std::string& text, Utf8Fault expected) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  Utf8Error error{};
+  const Utf8Char got = utf8_decode(p, text.size(), true, &error);
+  if (expected == Utf8Fault::None) {
+    if (got.status != DecodeStatus::Ok || got.code != c || got.length != text.size()) {
+      fail("utf8_decode of a scalar value", c, got.status == DecodeStatus::Ok ? static_cast<long>(got.code) : -1, c);
+    }
+  } else if (got.status != DecodeStatus::Invalid || error.fault != expected) {
+    fail("utf8_decode fault", c, got.status == DecodeStatus::Invalid ? static_cast<long>(error.fault) : -1,
+         static_cast<long>(expected));
+  }
+  if (expected == Utf8Fault::InvalidLead) return;  // decided by the first byte alone
+  for (std::size_t cut = 1; cut < text.size(); ++cut) {
+    if (utf8_decode(p, cut, false, &error).status != DecodeStatus::NeedMore) {
+      fail("utf8_decode of a cut sequence with more to come", c, static_cast<long>(cut), -2);
+    }
+    if (utf8_decode(p, cut, true, &error).status != DecodeStatus::Invalid || error.fault != Utf8Fault::Truncated) {
+      fail("utf8_decode of a cut sequence at the end", c, static_cast<long>(cut), -3);
+    }
+  }
+}
+
 // The overlong forms of c: every longer form than the shortest one.
 std::vector<std::string> overlong_forms(std::uint32_t c) {
   std::vector<std::string> forms;
@@ -139,6 +170,14 @@ void check_decoding() {
     return;
   }
   if (decode("") != 0) fail("empty text", 0, decode(""), 0);
+  if (strict("") != 0) fail("strict decoding of an empty text", 0, strict(""), 0);
+  // Above U+10FFFF: the four-byte forms from F4 90 80 80 on.
+  for (std::uint32_t c = 0x110000; c <= 0x1FFFFF; c += 0x3F) {
+    const std::string form = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                              static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    if (strict(form) != REPLACEMENT_CODE) fail("strict decoding above U+10FFFF", c, strict(form), REPLACEMENT_CODE);
+    check_decoder(c, form, (c >> 18) >= 5 ? Utf8Fault::InvalidLead : Utf8Fault::TooLarge);
+  }
   for (std::uint32_t c = 1; c <= 0x10FFFF; ++c) {
     const std::string form = ref_encode(c);
     const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
@@ -146,9 +185,13 @@ void check_decoding() {
     for (const std::string& text : {form, form + "x", form + "\xFF", form + form + form + form + form + form + form + form}) {
       const std::uint32_t got = decode(text);
       if (got != expected) fail("decoding a character", c, got, expected);
+      if (strict(text) != expected) fail("strict decoding of a character", c, strict(text), expected);
     }
+    check_decoder(c, form, surrogate ? Utf8Fault::Surrogate : Utf8Fault::None);
     for (const std::string& text : overlong_forms(c)) {
       if (decode(text) != REPLACEMENT_CODE) fail("decoding an overlong form", c, decode(text), REPLACEMENT_CODE);
+      if (strict(text) != REPLACEMENT_CODE) fail("strict decoding of an overlong form", c, strict(text), REPLACEMENT_CODE);
+      check_decoder(c, text, text.size() == 2 ? Utf8Fault::InvalidLead : Utf8Fault::Overlong);
     }
   }
 }
@@ -168,7 +211,8 @@ int main() {
               "  latex_fast_find agrees with find_latex for every 32-bit code, and the\n"
               "  ASCII copy set, text lengths and non-ASCII flags with the table;\n"
               "  all %d scalar values decode to themselves, overlong forms and surrogates\n"
-              "  to the replacement code\n",
+              "  to the replacement code, by the C library and by the strict decoder, whose\n"
+              "  faults and cut sequences are checked for every scalar value and its overlong forms\n",
               LATEX_TABLE_SIZE, 0x10FFFF - 0x800);
   return 0;
 }

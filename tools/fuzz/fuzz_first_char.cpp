@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "core/utf8/first_char.h"
+#include "core/utf8/locale_text.h"
 #include "check.h"
 #include "reference_lookup.h"
 #include "reference_utf8.h"
@@ -64,8 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(code == after_other, "code %#x, but %#x after a scratch full of U+00E9", code,
              after_other);
 
+  std::unique_ptr<WcharScratch> scratch(new WcharScratch());
+  const std::uint32_t strict = first_char_code(text.c_str(), TextLocale{true, false}, *scratch);
   if (text.empty()) {
     FUZZ_CHECK(code == 0, "empty text gave %#x", code);
+    FUZZ_CHECK(strict == 0, "strict decoding of the empty text gave %#x", strict);
   } else {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const RefChar first = ref_decode(bytes, text.size());
@@ -73,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case RefFault::None:
         FUZZ_CHECK(code == first.code, "gave %#x, the first character is U+%04X", code,
                    first.code);
+        FUZZ_CHECK(strict == first.code, "strict decoding gave %#x, the first character is U+%04X",
+                   strict, first.code);
         break;
       case RefFault::StrayContinuation:
       case RefFault::Truncated:
@@ -80,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case RefFault::Overlong:
       case RefFault::Surrogate:
         FUZZ_CHECK(code == REPLACEMENT_CODE, "malformed first character gave %#x", code);
+        FUZZ_CHECK(strict == REPLACEMENT_CODE, "strict decoding of a malformed first character gave %#x",
+                   strict);
         break;
       case RefFault::BadLead:
       case RefFault::TooLarge:
@@ -87,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // U+10FFFF; the decoding follows the C library here.
         FUZZ_CHECK(code == library_first_char(text), "gave %#x, the C library %#x", code,
                    library_first_char(text));
+        FUZZ_CHECK(strict == REPLACEMENT_CODE, "strict decoding of a malformed first character gave %#x",
+                   strict);
         break;
     }
   }

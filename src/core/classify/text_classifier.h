@@ -1,16 +1,15 @@
 // Classifying the first characters of many texts under one locale. The
-// answers are exactly those of decode_first_char() followed by the class
+// answers are exactly those of first_char_code() followed by the class
 // test; only the work per text is smaller. Plain C++17, no R headers.
 //
 // Two facts make the shortcuts exact. A byte below 0x80 at the start of a
 // text is a character of its own in every locale encoding that the C
 // library supports, whatever follows it, and so is every byte in a
 // single-byte encoding: the answer then depends on the first byte alone.
-// And where the C library decodes UTF-8 to code points, a well-formed UTF-8
-// character decodes to its code point: the answer depends on the bytes of
-// that character alone. Within a call the locale does not change, so such
-// answers are kept in a cache keyed by those bytes. A text whose first
-// bytes are anything else goes to the C library's decoding every time.
+// And in a UTF-8 locale the strict decoder decides: the answer depends on
+// the bytes of the first character alone. Within a call the locale does not
+// change, so such answers are kept in a cache keyed by those bytes. A text
+// whose first bytes are anything else is decoded every time.
 //
 // Looking the key up in the cache costs no branch that depends on the
 // script of the text, which matters for vectors that mix scripts.
@@ -19,9 +18,7 @@
 
 #include <cstdint>
 
-#include "core/utf8/ctype_locale.h"
-#include "core/utf8/first_char.h"
-#include "core/utf8/utf8_first_char.h"
+#include "core/utf8/locale_text.h"
 
 // Slots of the answer cache (a power of two) and the bits that index it.
 constexpr unsigned ANSWER_CACHE_BITS = 10;
@@ -44,7 +41,7 @@ struct TextClassifier {
   // in a single-byte encoding).
   bool by_lead_byte[256];
   unsigned table_bytes;
-  bool decode_utf8;
+  TextLocale locale;
   // For each first byte: how many bytes of the text decide its answer (1 to
   // 4), or 0 when only the C library can tell.
   unsigned char key_bytes[256];
@@ -60,24 +57,24 @@ constexpr unsigned char utf8_length(unsigned byte) noexcept {
 // Reads the locale and fills the table, decoding in the call's `scratch`.
 template <class Class>
 void prepare_text_classifier(TextClassifier& classifier, WcharScratch& scratch) noexcept {
-  classifier.decode_utf8 = ctype_decodes_utf8_to_code_points();
-  classifier.table_bytes = ctype_is_single_byte() ? 256 : 128;
+  classifier.locale = current_text_locale();
+  classifier.table_bytes = classifier.locale.single_byte ? 256 : 128;
   char text[2] = {0, 0};
   for (unsigned byte = 0; byte < 256; ++byte) {
     const bool in_table = byte < classifier.table_bytes;
     if (in_table) {
       text[0] = static_cast<char>(byte);
-      classifier.by_lead_byte[byte] = Class::holds(decode_first_char(text, scratch));
+      classifier.by_lead_byte[byte] = Class::holds(first_char_code(text, classifier.locale, scratch));
     } else {
       classifier.by_lead_byte[byte] = false;  // never read
     }
-    classifier.key_bytes[byte] = in_table ? 1 : classifier.decode_utf8 ? utf8_length(byte) : 0;
+    classifier.key_bytes[byte] = in_table ? 1 : classifier.locale.utf8 ? utf8_length(byte) : 0;
   }
   for (CachedAnswer& slot : classifier.cache) slot = CachedAnswer{EMPTY_SLOT_KEY, 0};
 }
 
-// The answer when the cache does not hold the key: from the table, from
-// the inline UTF-8 decoding or from the C library, cached where exact.
+// The answer when the cache does not hold the key: from the table or from
+// the decoding, cached where the key holds every byte that decides.
 template <class Class>
 bool classify_uncached(TextClassifier& classifier, const char* text, std::uint32_t key,
                        CachedAnswer& slot, WcharScratch& scratch) noexcept {
@@ -86,10 +83,10 @@ bool classify_uncached(TextClassifier& classifier, const char* text, std::uint32
   std::uint32_t code;
   if (lead < classifier.table_bytes) {
     answer = classifier.by_lead_byte[lead];
-  } else if (key != UNCACHED_KEY && decode_utf8_first(text, code)) {
+  } else if (key != UNCACHED_KEY && utf8_first_code(text, code)) {
     answer = Class::holds(code);
   } else {
-    return Class::holds(decode_first_char(text, scratch));
+    return Class::holds(first_char_code(text, classifier.locale, scratch));
   }
   slot = CachedAnswer{key, answer ? 1u : 0u};
   return answer;

@@ -145,26 +145,18 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
       continue;
     }
 
-    std::uint32_t code = lead;
-    std::size_t length = 1;
-    if (lead >= 0xC2 && lead < 0xE0 && end - p >= 2 && (p[1] & 0xC0u) == 0x80u) {
-      // The common two-byte form (Latin, Greek, Cyrillic, Hebrew, Arabic),
-      // which has no overlong or out-of-range values once the lead is C2-DF.
-      code = ((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-      length = 2;
-    } else if (lead >= 0x80) {
-      const DecodeStatus decoded = decode_utf8_sequence(p, static_cast<std::size_t>(end - p), at_end,
-                                                        &code, &length, &result.error);
-      if (decoded == DecodeStatus::NeedMore) {
-        result.status = StepStatus::NeedInput;
-        break;
-      }
-      if (decoded == DecodeStatus::Invalid) {
-        result.status = StepStatus::Invalid;
-        result.error_offset = state.offset + static_cast<std::uint64_t>(p - in);
-        break;
-      }
+    const Utf8Char decoded = utf8_decode(p, static_cast<std::size_t>(end - p), at_end, &result.error);
+    if (decoded.status == DecodeStatus::NeedMore) {
+      result.status = StepStatus::NeedInput;
+      break;
     }
+    if (decoded.status == DecodeStatus::Invalid) {
+      result.status = StepStatus::Invalid;
+      result.error_offset = state.offset + static_cast<std::uint64_t>(p - in);
+      break;
+    }
+    const std::uint32_t code = decoded.code;
+    const std::size_t length = decoded.length;
 
     const int row = latex_fast_find(code);
     if (row == LATEX_NOT_FOUND) {
@@ -233,22 +225,4 @@ StepResult convert_step(ConverterState& state, const unsigned char* in, std::siz
                         std::size_t room, bool at_end) noexcept {
   return state.spaces == SpaceStyle::Keep ? convert<true>(state, in, n, out, room, at_end)
                                           : convert<false>(state, in, n, out, room, at_end);
-}
-
-std::uint64_t count_line_feeds(const unsigned char* p, std::size_t n) noexcept {
-  // Eight bytes at a time: a byte of x ^ LF is zero exactly where a line
-  // feed is, and the usual zero-byte mask marks each such byte exactly.
-  constexpr std::uint64_t ONES = 0x0101010101010101ull;
-  constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
-  std::uint64_t count = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    const std::uint64_t x = word ^ (ONES * '\n');
-    const std::uint64_t zero_high = ~(((x & LOW7) + LOW7) | x | LOW7);
-    count += static_cast<std::uint64_t>(__builtin_popcountll(zero_high));
-  }
-  for (; i < n; ++i) count += p[i] == '\n';
-  return count;
 }

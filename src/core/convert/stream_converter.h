@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/utf8/utf8_decoder.h"
+#include "core/utf8/utf8.h"
 
 // How texts of math-mode rows are written: as they stand, or each run of
 // consecutive math-mode characters wrapped in \ensuremath{...} or $...$.
@@ -63,8 +63,5 @@ StepResult convert_step(ConverterState& state, const unsigned char* in, std::siz
 // The most output one character can need: its text between a closing and
 // an opening math delimiter.
 extern const std::size_t CONVERTER_MIN_ROOM;
-
-// Number of line feeds in the n bytes at p.
-std::uint64_t count_line_feeds(const unsigned char* p, std::size_t n) noexcept;
 
 #endif

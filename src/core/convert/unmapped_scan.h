@@ -14,8 +14,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/files/file_outcome.h"
-#include "core/utf8/utf8_decoder.h"
+#include "core/utf8/utf8.h"
 
 // One distinct unmapped character. The first occurrence is kept in every
 // coordinate; each door reports the two that fit it.
@@ -78,19 +77,5 @@ struct UnmappedStep {
 // character cut by the end of the block is left unconsumed.
 UnmappedStep unmapped_step(UnmappedSummary* summary, UnmappedCursor& cursor, const unsigned char* in,
                            std::size_t n, bool at_end) noexcept;
-
-struct UnmappedFileResult {
-  FileOutcome outcome;
-  char message[FILE_MESSAGE_SIZE];  // what an R error should say, complete
-};
-
-static_assert(std::is_trivially_destructible<UnmappedFileResult>::value,
-              "the result must not need a destructor");
-
-// Scans the file at path in blocks, so memory does not grow with its size
-// (beyond the summary). On any outcome but Done the summary holds what was
-// seen so far; the caller releases it in either case.
-void unmapped_scan_file(const char* path, UnmappedSummary* summary, InterruptCheck interrupted,
-                        void* context, UnmappedFileResult* result) noexcept;
 
 #endif

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -43,10 +45,45 @@ int resolve_links(const std::string& path, std::string* resolved) {
   return 0;
 }
 
-mode_t default_file_mode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return static_cast<mode_t>(0666) & ~mask;
+// The umask as the kernel reports it in /proc/self/status ("Umask:",
+// Linux 4.7 on). The umask is never set to learn it: setting it, even for
+// a moment, races with every other thread of the process that creates a
+// file.
+bool read_umask(mode_t* mask) {
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  if (status == nullptr) return false;
+  char line[256];
+  bool found = false;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, "Umask:", 6) != 0) continue;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(line + 6, &end, 8);
+    found = end != line + 6;
+    if (found) *mask = static_cast<mode_t>(value & 0777);
+    break;
+  }
+  std::fclose(status);
+  return found;
+}
+
+// The mode a new file gets where the umask cannot be read: that of a file
+// created beside `near` with mode 0666, the umask applied by the kernel.
+mode_t probed_file_mode(const std::string& near) {
+  const std::string probe = near + "m";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return 0600;  // the temporary file's own mode: never wider than asked
+  struct stat info;
+  const mode_t mode = fstat(fd, &info) == 0 ? (info.st_mode & 0777) : 0600;
+  close(fd);
+  unlink(probe.c_str());
+  return mode;
+}
+
+// Mode bits for a new output file: 0666 less the umask, as open(2) gives.
+mode_t new_file_mode(const std::string& temp) {
+  mode_t mask;
+  if (read_umask(&mask)) return static_cast<mode_t>(0666) & ~mask;
+  return probed_file_mode(temp);
 }
 
 }  // namespace
@@ -61,7 +98,8 @@ OutputFailure OutputFile::open(const std::string& path) {
   if (link_error != 0) return {OutputStep::Create, link_error};
 
   struct stat info;
-  mode_t mode;
+  mode_t mode = 0;
+  bool new_file = false;
   if (stat(target_.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return {OutputStep::Create, EISDIR};
     if (!S_ISREG(info.st_mode)) {
@@ -72,7 +110,7 @@ OutputFailure OutputFile::open(const std::string& path) {
     }
     mode = info.st_mode & 07777;
   } else if (errno == ENOENT) {
-    mode = default_file_mode();
+    new_file = true;
   } else {
     return {OutputStep::Create, errno};
   }
@@ -85,6 +123,7 @@ OutputFailure OutputFile::open(const std::string& path) {
     temp_.clear();
     return {OutputStep::Create, error};
   }
+  if (new_file) mode = new_file_mode(temp_);
   if (fchmod(fd_, mode) != 0) {
     const int error = errno;
     abandon();

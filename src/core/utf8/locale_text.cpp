@@ -1,7 +1,22 @@
-#include "core/utf8/first_char.h"
+#include "core/utf8/locale_text.h"
+
+#include <langinfo.h>
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+
+bool locale_codeset_is_utf8() noexcept {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+TextLocale current_text_locale() noexcept {
+  TextLocale locale;
+  locale.utf8 = sizeof(wchar_t) >= 4 && locale_codeset_is_utf8();
+  locale.single_byte = MB_CUR_MAX == 1;
+  return locale;
+}
 
 std::uint32_t decode_first_char(const char* text, WcharScratch& scratch) noexcept {
   // At most WCHAR_SCRATCH_SIZE wide characters are stored, so the

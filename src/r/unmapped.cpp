@@ -3,23 +3,19 @@
 // (element and position, or byte and line).
 //
 // The summary's memory is malloc()ed by the scan. Everything that may raise
-// an R error while the summary holds memory (translation, interrupts,
-// allocation of the result, a faulty element) runs under R_UnwindProtect,
-// whose clean-up frees the summary on the way out, so nothing leaks and no
-// C++ destructor is skipped.
+// an R condition while the summary holds memory (translation, interrupts,
+// allocation of the result, a faulty element or file) runs under
+// with_release(), which frees the summary however it ends.
 #include <climits>
 
-#include "r/arguments.h"
-#include "r/element_utf8.h"
-#include "r/entry.h"
-#include "r/errors.h"
-#include "r/file_outcome_errors.h"
-#include "r/interrupt_check.h"
 #include "core/convert/unmapped_scan.h"
+#include "core/files/file_jobs.h"
+#include "r/arguments.h"
+#include "r/conditions.h"
+#include "r/entry.h"
+#include "r/strings.h"
 
 namespace {
-
-constexpr std::size_t INTERRUPT_EVERY = 4u << 20;
 
 UnmappedSummary* new_summary() {
   auto* summary = reinterpret_cast<UnmappedSummary*>(R_alloc(1, sizeof(UnmappedSummary)));
@@ -27,7 +23,7 @@ UnmappedSummary* new_summary() {
   return summary;
 }
 
-void release_summary(void* summary, Rboolean) { unmapped_release(static_cast<UnmappedSummary*>(summary)); }
+void release_summary(void* summary) { unmapped_release(static_cast<UnmappedSummary*>(summary)); }
 
 // A column of whole numbers: integer when every value fits, else double.
 SEXP count_column(const UnmappedSummary& summary, std::uint64_t UnmappedEntry::*field, bool as_double) {
@@ -67,87 +63,56 @@ SEXP summary_columns(const UnmappedSummary& summary, const char* first_name,
   return columns;
 }
 
-struct StringsScan {
-  SEXP x;
-  UnmappedSummary* summary;
-};
-
-SEXP scan_strings(void* data) {
-  const auto* scan = static_cast<const StringsScan*>(data);
-  const R_xlen_t n = Rf_xlength(scan->x);
-  const bool native_utf8 = native_is_utf8();
+SEXP scan_strings(SEXP x, UnmappedSummary* summary) {
+  const R_xlen_t n = Rf_xlength(x);
+  const bool native_utf8 = locale_codeset_is_utf8();
   std::size_t since_check = 0;
 
   for (R_xlen_t i = 0; i < n; ++i) {
-    const SEXP element = STRING_ELT(scan->x, i);
+    const SEXP element = STRING_ELT(x, i);
     if (element == NA_STRING) continue;
     const void* vmax = vmaxget();
     std::size_t length = 0;
     const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, &length));
     UnmappedCursor cursor;
     cursor.element = static_cast<std::uint64_t>(i) + 1;
-    std::size_t position = 0;
-    for (;;) {
-      // Long elements go in slices, so that an interrupt is seen within one.
-      const std::size_t slice_end = length - position > INTERRUPT_EVERY ? position + INTERRUPT_EVERY : length;
-      const bool at_end = slice_end == length;
-      const UnmappedStep step = unmapped_step(scan->summary, cursor, text + position, slice_end - position, at_end);
-      position += step.consumed;
-      since_check += step.consumed;
-      if (step.status == UnmappedStatus::Invalid) {
-        char fault[128];
-        describe_utf8_error(step.error, fault, sizeof fault);
-        raise_errorf("inkmorph_error_encoding", "invalid UTF-8 in element %lld of `x` at byte %llu: %s",
-                     static_cast<long long>(i) + 1, static_cast<unsigned long long>(step.error_offset) + 1,
-                     fault);
-      }
+    walk_element(text, length, i, since_check, [&](const unsigned char* p, std::size_t size, bool at_end) {
+      const UnmappedStep step = unmapped_step(summary, cursor, p, size, at_end);
       if (step.status == UnmappedStatus::OutOfMemory) {
         raise_error("inkmorph_error_memory", "out of memory while scanning `x`");
       }
-      if (since_check >= INTERRUPT_EVERY) {
-        since_check = 0;
-        if (interrupt_requested(nullptr)) signal_interrupt();
-      }
-      if (at_end && step.status == UnmappedStatus::Done) break;
-      // A slice done, or a character cut by its end: go on with the rest.
-    }
+      const SliceStatus status = step.status == UnmappedStatus::Invalid ? SliceStatus::Invalid
+                                 : step.status == UnmappedStatus::Done  ? SliceStatus::Finished
+                                                                        : SliceStatus::Partial;
+      return SliceStep{status, step.consumed, step.error, step.error_offset};
+    });
     vmaxset(vmax);
   }
   const bool long_vector = n > INT_MAX;
-  return summary_columns(*scan->summary, "element", &UnmappedEntry::element, long_vector, "position",
+  return summary_columns(*summary, "element", &UnmappedEntry::element, long_vector, "position",
                          &UnmappedEntry::position, false);
-}
-
-SEXP file_columns(void* summary) {
-  // Files can pass 2^31 bytes or lines: those columns are double.
-  return summary_columns(*static_cast<const UnmappedSummary*>(summary), "byte", &UnmappedEntry::byte, true,
-                         "line", &UnmappedEntry::line, true);
 }
 
 }  // namespace
 
 SEXP Unmapped(SEXP x) {
   require_character(x, "x");
-  SEXP token = PROTECT(R_MakeUnwindCont());
-  StringsScan scan{x, new_summary()};
-  SEXP result = R_UnwindProtect(scan_strings, &scan, release_summary, scan.summary, token);
-  UNPROTECT(1);
-  return result;
+  UnmappedSummary* summary = new_summary();
+  auto body = [&] { return scan_strings(x, summary); };
+  return with_release(release_summary, summary, body);
 }
 
 SEXP UnmappedFile(SEXP path) {
   require_string(path, "file");
   const char* file = Rf_translateChar(STRING_ELT(path, 0));
-  SEXP token = PROTECT(R_MakeUnwindCont());
   UnmappedSummary* summary = new_summary();
   // Kept off the stack: the message buffer is large.
-  auto* outcome = reinterpret_cast<UnmappedFileResult*>(R_alloc(1, sizeof(UnmappedFileResult)));
-  unmapped_scan_file(file, summary, &interrupt_requested, nullptr, outcome);
-  if (outcome->outcome != FileOutcome::Done) {
-    unmapped_release(summary);
-    raise_file_outcome(outcome->outcome, outcome->message);
-  }
-  SEXP result = R_UnwindProtect(file_columns, summary, release_summary, summary, token);
-  UNPROTECT(1);
-  return result;
+  auto* outcome = reinterpret_cast<FileJobResult*>(R_alloc(1, sizeof(FileJobResult)));
+  auto body = [&] {
+    unmapped_scan_file(file, summary, &interrupt_requested, nullptr, outcome);
+    if (outcome->outcome != FileOutcome::Done) raise_file_outcome(*outcome);
+    // Files can pass 2^31 bytes or lines: those columns are double.
+    return summary_columns(*summary, "byte", &UnmappedEntry::byte, true, "line", &UnmappedEntry::line, true);
+  };
+  return with_release(release_summary, summary, body);
 }

@@ -1,20 +1,18 @@
-// The one body of the thirteen predicates: a logical vector with, for each
-// element of `x`, whether its first character is in the class.
-#ifndef INKMORPH_CLASSIFY_VECTOR_H
-#define INKMORPH_CLASSIFY_VECTOR_H
-
+// The thirteen .Call entry points is_alnum() ... is_xdigit(): one body,
+// differing only in the class. For each element of `x`, whether its first
+// character is in the class, as a logical vector.
 #include <cstdint>
 
-#define R_NO_REMAP
-#include <R.h>
-#include <Rinternals.h>
-
-#include "r/arguments.h"
-#include "r/first_wchar.h"
+#include "core/classify/char_classes.h"
 #include "core/classify/text_classifier.h"
+#include "r/arguments.h"
+#include "r/entry.h"
+#include "r/strings.h"
+
+namespace {
 
 // Below this length the per-call table costs more than it saves, and each
-// element is decoded by first_wchar() alone. Both ways give the same
+// element is decoded by element_first_code() alone. Both ways give the same
 // answers; the tests hold them against each other.
 constexpr R_xlen_t FAST_PATH_MIN_LENGTH = 64;
 
@@ -33,20 +31,20 @@ inline void prefetch(std::uintptr_t address) noexcept {
 // Elements between checks for a user interrupt (a power of two).
 constexpr R_xlen_t INTERRUPT_INTERVAL = R_xlen_t{1} << 16;
 
-// Every frame below holds plain data only, so an R error (a "bytes"
-// element that cannot be translated, an interrupt, memory running out)
-// may unwind through it.
+// Every frame below holds plain data only, so an R error (an interrupt,
+// memory running out) may unwind through it.
 template <class Class>
 SEXP classify_vector(SEXP x) {
   require_character(x, "x");
   const R_xlen_t n = Rf_xlength(x);
+  const TextLocale locale = current_text_locale();
   WcharScratch scratch{};
   SEXP result = PROTECT(Rf_allocVector(LGLSXP, n));
   int* cells = LOGICAL(result);
 
   if (n < FAST_PATH_MIN_LENGTH) {
     for (R_xlen_t i = 0; i < n; ++i) {
-      cells[i] = Class::holds(first_wchar(STRING_ELT(x, i), scratch)) ? 1 : 0;
+      cells[i] = Class::holds(element_first_code(STRING_ELT(x, i), locale, scratch)) ? 1 : 0;
     }
     UNPROTECT(1);
     return result;
@@ -71,10 +69,14 @@ SEXP classify_vector(SEXP x) {
       prefetch(ahead + text_offset);
     }
     const SEXP element = elements != nullptr ? elements[i] : STRING_ELT(x, i);
-    const char* text = Rf_translateChar(element);
-    cells[i] = classify_text<Class>(classifier, text, scratch) ? 1 : 0;
-    if (reinterpret_cast<std::uintptr_t>(text) != reinterpret_cast<std::uintptr_t>(element) + text_offset) {
-      vmaxset(transient);
+    if (Rf_getCharCE(element) == CE_BYTES) {
+      cells[i] = Class::holds(element_first_code(element, locale, scratch)) ? 1 : 0;
+    } else {
+      const char* text = Rf_translateChar(element);
+      cells[i] = classify_text<Class>(classifier, text, scratch) ? 1 : 0;
+      if (reinterpret_cast<std::uintptr_t>(text) != reinterpret_cast<std::uintptr_t>(element) + text_offset) {
+        vmaxset(transient);
+      }
     }
     if ((i + 1) % INTERRUPT_INTERVAL == 0) R_CheckUserInterrupt();
   }
@@ -82,4 +84,18 @@ SEXP classify_vector(SEXP x) {
   return result;
 }
 
-#endif
+}  // namespace
+
+SEXP is_alnum(SEXP x) { return classify_vector<char_class::Alnum>(x); }
+SEXP is_alpha(SEXP x) { return classify_vector<char_class::Alpha>(x); }
+SEXP is_ascii(SEXP x) { return classify_vector<char_class::Ascii>(x); }
+SEXP is_blank(SEXP x) { return classify_vector<char_class::Blank>(x); }
+SEXP is_cntrl(SEXP x) { return classify_vector<char_class::Cntrl>(x); }
+SEXP is_digit(SEXP x) { return classify_vector<char_class::Digit>(x); }
+SEXP is_graph(SEXP x) { return classify_vector<char_class::Graph>(x); }
+SEXP is_lower(SEXP x) { return classify_vector<char_class::Lower>(x); }
+SEXP is_print(SEXP x) { return classify_vector<char_class::Print>(x); }
+SEXP is_punct(SEXP x) { return classify_vector<char_class::Punct>(x); }
+SEXP is_space(SEXP x) { return classify_vector<char_class::Space>(x); }
+SEXP is_upper(SEXP x) { return classify_vector<char_class::Upper>(x); }
+SEXP is_xdigit(SEXP x) { return classify_vector<char_class::Xdigit>(x); }

@@ -1,24 +1,25 @@
-// ToLatex: every character of every element of a character vector
-// converted by the same core as the file conversion.
+// ToLatex, InkmorphFileStyled and InkmorphFile: the R side of to_latex()
+// and inkmorph_file(), both run by the one streaming converter of the core.
 //
-// This layer holds no C++ object with a destructor: the converter state is
-// a plain struct and the output buffer is an R raw vector, so an R error
-// or interrupt raised here (by R's allocator, by translation, or on
-// purpose) unwinds nothing that needs cleaning up.
+// Neither holds native memory across code that may raise an R condition.
+// ToLatex keeps its output in an R raw vector and its converter state in a
+// plain struct; the file conversion runs in the core to its end (asking
+// about interrupts without unwinding) and hands back a trivially
+// destructible result, which is turned into a condition only then.
 #include <climits>
 #include <cstring>
 
-#include "r/arguments.h"
-#include "r/element_utf8.h"
-#include "r/entry.h"
-#include "r/errors.h"
-#include "r/style_arguments.h"
 #include "core/convert/stream_converter.h"
+#include "core/files/file_jobs.h"
+#include "r/arguments.h"
+#include "r/conditions.h"
+#include "r/entry.h"
+#include "r/strings.h"
+#include "r/style_arguments.h"
 
 namespace {
 
 constexpr std::size_t INITIAL_BUFFER = 1 << 16;
-constexpr std::size_t INTERRUPT_EVERY = 4u << 20;
 
 void copy_shape(SEXP from, SEXP to) {
   const SEXP names = Rf_getAttrib(from, R_NamesSymbol);
@@ -27,6 +28,21 @@ void copy_shape(SEXP from, SEXP to) {
   if (dim != R_NilValue) Rf_setAttrib(to, R_DimSymbol, dim);
   const SEXP dimnames = Rf_getAttrib(from, R_DimNamesSymbol);
   if (dimnames != R_NilValue) Rf_setAttrib(to, R_DimNamesSymbol, dimnames);
+}
+
+SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math, SpaceStyle spaces) {
+  require_string(in, "input");
+  require_string(out, "output");
+  // Paths in the encoding the file system expects; they live until the
+  // call ends, so the result may point at them.
+  const char* input_path = Rf_translateChar(STRING_ELT(in, 0));
+  const char* output_path = Rf_translateChar(STRING_ELT(out, 0));
+
+  // Kept off the stack: the message buffer is large.
+  auto* result = reinterpret_cast<FileJobResult*>(R_alloc(1, sizeof(FileJobResult)));
+  convert_file(input_path, output_path, math, spaces, &interrupt_requested, nullptr, result);
+  if (result->outcome == FileOutcome::Done) return R_NilValue;
+  raise_file_outcome(*result);
 }
 
 }  // namespace
@@ -44,7 +60,7 @@ SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
   PROTECT_WITH_INDEX(buffer, &buffer_index);
   std::size_t capacity = INITIAL_BUFFER;
   std::size_t since_check = 0;
-  const bool native_utf8 = native_is_utf8();
+  const bool native_utf8 = locale_codeset_is_utf8();
 
   for (R_xlen_t i = 0; i < n; ++i) {
     const SEXP element = STRING_ELT(x, i);
@@ -55,51 +71,30 @@ SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
     // Translations live on R's transient stack; release each one after use.
     const void* vmax = vmaxget();
     std::size_t length = 0;
-    const unsigned char* text =
-        reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, &length));
+    const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, &length));
 
     ConverterState state;
     state.math = style;
     state.spaces = space_style;
-    std::size_t position = 0;
     std::size_t produced = 0;
-    for (;;) {
-      // Long elements go in slices, so that an interrupt is seen within one.
-      const std::size_t slice_end =
-          length - position > INTERRUPT_EVERY ? position + INTERRUPT_EVERY : length;
-      const bool at_end = slice_end == length;
+    walk_element(text, length, i, since_check, [&](const unsigned char* p, std::size_t size, bool at_end) {
       char* out = reinterpret_cast<char*>(RAW(buffer));
-      const StepResult step = convert_step(state, text + position, slice_end - position,
-                                           out + produced, capacity - produced, at_end);
-      position += step.consumed;
+      const StepResult step = convert_step(state, p, size, out + produced, capacity - produced, at_end);
       produced += step.produced;
-      since_check += step.consumed;
-      if (step.status == StepStatus::Invalid) {
-        char fault[128];
-        describe_utf8_error(step.error, fault, sizeof fault);
-        raise_errorf("inkmorph_error_encoding", "invalid UTF-8 in element %lld of `x` at byte %llu: %s",
-                     static_cast<long long>(i) + 1,
-                     static_cast<unsigned long long>(step.error_offset) + 1, fault);
-      }
       if (step.status == StepStatus::OutputFull) {
         const std::size_t grown = capacity * 2;
         SEXP bigger = Rf_allocVector(RAWSXP, static_cast<R_xlen_t>(grown));
         std::memcpy(RAW(bigger), RAW(buffer), produced);
         REPROTECT(buffer = bigger, buffer_index);
         capacity = grown;
-        continue;
       }
-      if (since_check >= INTERRUPT_EVERY) {
-        since_check = 0;
-        R_CheckUserInterrupt();
-      }
-      if (step.status == StepStatus::Done && at_end) break;
-      // NeedInput at a slice end, or a slice done: go on with the rest.
-    }
-    if (produced > static_cast<std::size_t>(INT_MAX)) {
-      raise_errorf("inkmorph_error_size", "the conversion of element %lld of `x` exceeds R's string limit",
-                   static_cast<long long>(i) + 1);
-    }
+      const SliceStatus status = step.status == StepStatus::Invalid ? SliceStatus::Invalid
+                                 : step.status == StepStatus::Done  ? SliceStatus::Finished
+                                                                    : SliceStatus::Partial;
+      return SliceStep{status, step.consumed, step.error, step.error_offset};
+    });
+    if (produced > static_cast<std::size_t>(INT_MAX)) raise_size_error(i);
+
     const char* converted = reinterpret_cast<const char*>(RAW(buffer));
     const cetype_t declared = Rf_getCharCE(element);
     const bool same_mark = declared == CE_UTF8 || (!state.wrote_non_ascii && declared != CE_BYTES);
@@ -117,4 +112,16 @@ SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
 
   UNPROTECT(2);
   return result;
+}
+
+SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP math, SEXP spaces) {
+  const MathStyle math_style = math_style_argument(math);
+  const SpaceStyle space_style = space_style_argument(spaces);
+  return convert_file_entry(in, out, math_style, space_style);
+}
+
+// The door that inkmorph_file() takes in its default styles: the styled
+// conversion with both styles bare.
+SEXP InkmorphFile(SEXP in, SEXP out) {
+  return convert_file_entry(in, out, MathStyle::Bare, SpaceStyle::Bare);
 }

@@ -1,0 +1,68 @@
+// The two jobs that stream a file: its conversion to LaTeX into another
+// file, and the scan for characters without a row. Both read the input by
+// one loop, ask about interrupts the same way and end in one outcome type.
+// Plain C++17 and POSIX, no R: the R layer turns an outcome into an R
+// condition.
+#ifndef INKMORPH_FILE_JOBS_H
+#define INKMORPH_FILE_JOBS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "core/convert/stream_converter.h"
+#include "core/convert/unmapped_scan.h"
+
+enum class FileOutcome : std::uint8_t {
+  Done,
+  FileError,      // opening, reading, creating, writing, flushing, closing, replacing
+  InvalidUtf8,    // the input is not UTF-8
+  Interrupted,    // the user asked to stop
+  OutOfMemory,
+  Internal,       // a failure that none of the above names (a fault of ours)
+};
+
+// Files are read in blocks of FILE_BLOCK_SIZE bytes, after at most
+// FILE_CARRY_MAX bytes of a character that the previous block cut, and
+// asked about an interrupt every FILE_INTERRUPT_EVERY bytes.
+constexpr std::size_t FILE_BLOCK_SIZE = 1 << 20;
+constexpr std::size_t FILE_CARRY_MAX = 4;
+constexpr std::uint64_t FILE_INTERRUPT_EVERY = 4u << 20;
+
+// Room for the complete message of a failed file job.
+constexpr std::size_t FILE_MESSAGE_SIZE = 8192;
+
+// Asks whether the user wants the job to stop; called every few megabytes.
+// It must not unwind through the caller.
+using InterruptCheck = bool (*)(void* context);
+
+struct FileJobResult {
+  FileOutcome outcome;
+  int error;             // FileError: the errno, else 0
+  const char* path;      // FileError, InvalidUtf8: the file concerned (one of the caller's paths)
+  std::uint64_t byte;    // InvalidUtf8: 1-based position of the faulty sequence
+  std::uint64_t line;    // InvalidUtf8: 1-based line of that position
+  char message[FILE_MESSAGE_SIZE];  // what an R error should say, complete
+};
+
+// The R layer raises its error while this struct is still in its frame.
+static_assert(std::is_trivially_destructible<FileJobResult>::value,
+              "the result must not need a destructor");
+
+// Converts the file at input_path into output_path. On any outcome but
+// Done the output is exactly as it was before the call and no temporary
+// file remains (except for a device or FIFO, which is written directly).
+void convert_file(const char* input_path, const char* output_path, MathStyle math, SpaceStyle spaces,
+                  InterruptCheck interrupted, void* context, FileJobResult* result) noexcept;
+
+// Scans the file at path in blocks, so memory does not grow with its size
+// (beyond the summary). On any outcome but Done the summary holds what was
+// seen so far; the caller releases it in either case.
+void unmapped_scan_file(const char* path, UnmappedSummary* summary, InterruptCheck interrupted,
+                        void* context, FileJobResult* result) noexcept;
+
+// The name of an errno value ("ENOENT") for the ones a file job commonly
+// meets, else nullptr.
+const char* errno_name(int error) noexcept;
+
+#endif
