@@ -45,14 +45,10 @@ inkmorph_file <- function(input, output, math = c("bare", "ensuremath", "dollar"
                           spaces = c("bare", "keep")) {
   check_string(input, "input")
   check_string(output, "output")
-  math <- check_math(math)
-  spaces <- check_spaces(spaces)
+  math <- check_choice(math, math_choices, "math")
+  spaces <- check_choice(spaces, spaces_choices, "spaces")
   input <- path.expand(input)
   output <- path.expand(output)
-  if (math == "bare" && spaces == "bare") {
-    .Call(C_InkmorphFile, input, output)
-  } else {
-    .Call(C_InkmorphFileStyled, input, output, math, spaces)
-  }
+  .Call(C_InkmorphFileStyled, input, output, math, spaces)
   invisible(output)
 }

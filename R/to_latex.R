@@ -42,16 +42,8 @@
 #' to_latex("a|b", math = "dollar")
 #' to_latex("\u03bb\u03cc\u03b3\u03bf\u03c2 \u03ba\u03b1\u1f76", spaces = "keep")
 to_latex <- function(x, math = c("bare", "ensuremath", "dollar"), spaces = c("bare", "keep")) {
-  if (!is.character(x)) {
-    abort_inkmorph(
-      sprintf("`x` must be a character vector, not %s", describe_class(x)),
-      "inkmorph_error_argument"
-    )
-  }
-  .Call(C_ToLatex, x, check_math(math), check_spaces(spaces))
-}
-
-describe_class <- function(x) {
-  if (is.null(x)) return("NULL")
-  paste0("an object of class \"", class(x)[1L], "\"")
+  check_character(x, "x")
+  math <- check_choice(math, math_choices, "math")
+  spaces <- check_choice(spaces, spaces_choices, "spaces")
+  .Call(C_ToLatex, x, math, spaces)
 }

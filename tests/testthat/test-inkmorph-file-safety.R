@@ -157,7 +157,7 @@ test_that("a symbolic link output replaces its target and stays a link", {
 
 test_that("arguments are checked and ~ is expanded", {
   input <- local_bytes_file("<")
-  expect_error(inkmorph_file(c("a", "b"), "out"), "`input` must be a single non-NA string",
+  expect_error(inkmorph_file(c("a", "b"), "out"), "`input` must be a string, not a character vector of length 2",
                class = "inkmorph_error_argument")
   expect_error(inkmorph_file(input, NA_character_), "`output`", class = "inkmorph_error_argument")
   expect_error(inkmorph_file(1, "out"), class = "inkmorph_error_argument")
