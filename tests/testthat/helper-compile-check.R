@@ -1,8 +1,10 @@
 # The compile check: typesets every table row with pdfLaTeX in the context
 # that row_requirements() gives it and reports whether it compiles in text
-# mode, in math mode, or not at all, with TeX's reason. Internal: run by
-# tools/compile-check.R, which records the result as the test fixtures, and
-# by the tests, which compare a fresh run with those fixtures.
+# mode, in math mode, or not at all, with TeX's reason. Developer tooling,
+# not part of the installed package: the tests source it as a helper (in
+# an environment that sees the package's internals) and compare a fresh
+# run with the recorded fixtures; tools/compile-check.R sources it the same
+# way and records the fixtures.
 
 # Lines that every checking document adds after its packages. A text
 # command in math mode, which LaTeX only warns about, and a character that
@@ -216,8 +218,11 @@ run_check_jobs <- function(jobs, dir, pdflatex, cores, texinputs = NULL) {
     }
     find_failures(seq_along(job$texts), compile)
   }
-  if (cores > 1L && .Platform$OS.type == "unix") {
-    parallel::mclapply(seq_along(jobs), work, mc.cores = cores, mc.preschedule = TRUE)
+  if (cores > 1L) {
+    # One forked child per job, `cores` at a time. With prescheduling,
+    # mclapply() leaves children of children that ran system2() on its list
+    # of children, and R then fails to terminate them when it exits.
+    parallel::mclapply(seq_along(jobs), work, mc.cores = cores, mc.preschedule = FALSE)
   } else {
     lapply(seq_along(jobs), work)
   }
@@ -270,26 +275,23 @@ check_cores <- function() {
   max(1L, parallel::detectCores(), na.rm = TRUE)
 }
 
-#' Compile-check table rows with pdfLaTeX
-#'
-#' Each row is typeset in the context of row_requirements(), first in its
-#' declared mode; a row that fails there is tried in the other mode.
-#'
-#' @param table Rows to check, with the columns of latex_table().
-#' @param pdflatex Path of the pdflatex program.
-#' @param cores Parallel pdflatex runs.
-#' @param batch_size Rows per document.
-#' @param locate Look undefined commands up in the TeX tree to tell a
-#'   command that no package defines from one defined elsewhere.
-#' @param support Typeset every row in running T1 text under the preamble
-#'   of latex_requirements() (with inkmorph.sty) instead of in its script's
-#'   own context.
-#' @return A data frame with one row per table row: `code`, `latex`,
-#'   `block`, `declared` (the table's mode), `context`, `packages`,
-#'   `found` ("text", "math" or "none"), and for a row that fails in its
-#'   declared mode `error` (TeX's first error line), `command` (the command
-#'   it names) and `reason`.
-#' @noRd
+# Compile-checks table rows with pdfLaTeX. Each row is typeset in the
+# context of row_requirements(), first in its declared mode; a row that
+# fails there is tried in the other mode.
+#
+# `table`: rows to check, with the columns of latex_table(); `pdflatex`:
+# the program; `cores`: parallel pdflatex runs; `batch_size`: rows per
+# document; `locate`: look undefined commands up in the TeX tree, to tell a
+# command that no package defines from one defined elsewhere; `support`:
+# typeset every row in running T1 text under the preamble of
+# latex_requirements() (with inkmorph.sty) instead of in its script's own
+# context.
+#
+# Returns a data frame with one row per table row: `code`, `latex`,
+# `block`, `declared` (the table's mode), `context`, `packages`, `found`
+# ("text", "math" or "none"), and for a row that fails in its declared
+# mode `error` (TeX's first error line), `command` (the command it names)
+# and `reason`.
 compile_check <- function(table = latex_table(), pdflatex = Sys.which("pdflatex"),
                           cores = check_cores(), batch_size = 24L,
                           locate = FALSE, support = FALSE) {
