@@ -1,19 +1,26 @@
 #' Conditions signalled by inkmorph
 #'
-#' Every error that inkmorph raises has the class `inkmorph_error` and one
+#' Every error that inkmorph raises has the class `inkmorph_error` and a
 #' class below it that tells what went wrong. Each carries fields beside
 #' its message, so a handler can act on the cause without parsing the text:
 #' `tryCatch(..., inkmorph_error_ENOENT = function(e) e$path)`.
 #'
-#' | Class | What went wrong | Fields |
+#' | Class | Raised for | Fields |
 #' |---|---|---|
-#' | `inkmorph_error` | the parent of all the classes below | `message` |
-#' | `inkmorph_error_argument` | an argument of the wrong type, length or value, or two arguments that exclude each other | `argument` |
+#' | `inkmorph_error` | every error below | `message` |
+#' | `inkmorph_error_argument` | a wrong argument | `argument` |
 #' | `inkmorph_error_encoding` | bytes that are not UTF-8 | `element`, `byte`, `line`, `path` |
-#' | `inkmorph_error_file` | a file that cannot be opened, read, created, written, flushed or renamed | `path`, `errno` |
-#' | `inkmorph_error_memory` | memory ran out | |
-#' | `inkmorph_error_size` | a result longer than R's strings can hold | `element` |
-#' | `inkmorph_error_internal` | a broken promise inside the package (please report it) | |
+#' | `inkmorph_error_file` | a file that cannot be used | `path`, `errno` |
+#' | `inkmorph_error_memory` | memory that ran out | |
+#' | `inkmorph_error_size` | a result too long for R | `element` |
+#' | `inkmorph_error_internal` | a fault of the package | |
+#'
+#' An argument error is an argument of the wrong type, length or value, or
+#' two arguments given that exclude each other. A file error is a file
+#' that cannot be opened, read, created, written, flushed or renamed. A
+#' size error is a converted element longer than R's strings can hold. An
+#' internal error means a broken promise inside the package: please report
+#' it.
 #'
 #' The fields:
 #' \describe{
@@ -40,9 +47,7 @@
 #' ordinary `interrupt` condition, not an `inkmorph_error`.
 #'
 #' @name inkmorph_conditions
-#' @aliases inkmorph_error inkmorph_error_argument inkmorph_error_encoding
-#'   inkmorph_error_file inkmorph_error_memory inkmorph_error_size
-#'   inkmorph_error_internal
+#' @aliases inkmorph_error inkmorph_error_argument inkmorph_error_encoding inkmorph_error_file inkmorph_error_memory inkmorph_error_size inkmorph_error_internal
 #' @examples
 #' cnd <- tryCatch(to_latex(1), inkmorph_error_argument = function(e) e)
 #' cnd$argument
@@ -52,8 +57,8 @@
 #' c(element = cnd$element, byte = cnd$byte, line = cnd$line)
 #'
 #' missing_file <- file.path(tempdir(), "no-such-file.txt")
-#' tryCatch(inkmorph_file(missing_file, tempfile()),
-#'          inkmorph_error_ENOENT = function(e) e$path)
+#' tryCatch(latex_requirements(file = missing_file),
+#'          inkmorph_error_ENOENT = function(e) c(e$path, e$errno))
 NULL
 
 # Signals the package's classed errors. Called from R code and, through the

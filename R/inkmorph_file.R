@@ -20,7 +20,8 @@
 #' renamed; the message starts with `"File error"` and gives the path and
 #' the system's reason) or `inkmorph_error_encoding` (bytes that are not
 #' UTF-8; the message gives the byte position, counted from 1, and the
-#' line). Both inherit from `inkmorph_error`. A conversion can be
+#' line). Both inherit from `inkmorph_error`; their fields are listed in
+#' [inkmorph_conditions]. A conversion can be
 #' interrupted; it then cleans up in the same way. The process locale is
 #' never changed.
 #'

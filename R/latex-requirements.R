@@ -5,7 +5,7 @@
 #' pdfLaTeX: the font encodings of their scripts, the packages their
 #' commands come from, and the support package `inkmorph.sty` (see
 #' [latex_support_path()]), which lets every script's commands work in
-#' running text. Paste the lines above `\\begin{document}`.
+#' running text. Paste the lines above `\begin{document}`.
 #'
 #' Math-mode texts (such as `"\\leq "`) still need math mode around them.
 #' Hebrew, Georgian and Armenian have no pdfLaTeX font in Debian's TeX

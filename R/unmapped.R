@@ -14,7 +14,7 @@
 #' Bytes that are not UTF-8 are an error of class `inkmorph_error_encoding`
 #' that gives the element and byte, or for a file the byte and line (all
 #' counted from 1). A file that cannot be opened or read is an error of
-#' class `inkmorph_error_file`.
+#' class `inkmorph_error_file` (see [inkmorph_conditions]).
 #'
 #' @param x A character vector.
 #' @param file Path of a UTF-8 text file, instead of `x`. `~` is expanded.

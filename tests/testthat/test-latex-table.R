@@ -51,7 +51,6 @@ test_that("latex_table() marks math-mode texts as math", {
   mode_of <- function(code) tab$mode[tab$code == code]
   expect_identical(mode_of(0x007C), "math")  # \vert
   expect_identical(mode_of(0x0024), "text")  # \textdollar
-  skip_if(!any(tab$code == 0x2264), "the symbol rows are not in the table yet")
   expect_identical(mode_of(0x2264), "math")  # \leq
   expect_identical(mode_of(0x2013), "text")  # \textendash
 })
