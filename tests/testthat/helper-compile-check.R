@@ -202,12 +202,30 @@ locate_definitions <- function(commands, texmf = NULL) {
   found
 }
 
+# The functions a pdflatex job runs, copied into an environment of their
+# own (under the global one) so that a job can be shipped to a worker
+# process that knows nothing of the package or the tests.
+check_job_functions <- c("check_preamble_lines", "row_line", "check_document", "parse_tex_log",
+                         "run_pdflatex", "group_compiler", "find_failures")
+
+check_job_environment <- function(...) {
+  env <- list2env(list(...), parent = globalenv())
+  for (name in check_job_functions) {
+    value <- get(name)
+    if (is.function(value)) environment(value) <- env
+    assign(name, value, envir = env)
+  }
+  env
+}
+
 # Runs every group of `jobs` (a list of list(preamble, texts, math,
 # positions)) in parallel and returns, per job, the failing positions with
-# TeX's results.
+# TeX's results. The workers are separate R processes, stopped before
+# this returns: a forked child that runs pdflatex can be reaped by another
+# SIGCHLD handler of the session (processx installs one), after which R
+# fails to terminate it when the session ends.
 run_check_jobs <- function(jobs, dir, pdflatex, cores, texinputs = NULL) {
-  work <- function(j) {
-    job <- jobs[[j]]
+  work <- function(job, j) {
     compile <- group_compiler(job$preamble, job$texts, job$math,
                               file.path(dir, j), pdflatex, texinputs)
     probe <- compile(integer())
@@ -218,14 +236,13 @@ run_check_jobs <- function(jobs, dir, pdflatex, cores, texinputs = NULL) {
     }
     find_failures(seq_along(job$texts), compile)
   }
-  if (cores > 1L) {
-    # One forked child per job, `cores` at a time. With prescheduling,
-    # mclapply() leaves children of children that ran system2() on its list
-    # of children, and R then fails to terminate them when it exits.
-    parallel::mclapply(seq_along(jobs), work, mc.cores = cores, mc.preschedule = FALSE)
-  } else {
-    lapply(seq_along(jobs), work)
-  }
+  environment(work) <- check_job_environment(dir = dir, pdflatex = pdflatex, texinputs = texinputs)
+  cores <- min(cores, length(jobs))
+  if (cores <= 1L) return(Map(work, jobs, seq_along(jobs)))
+  cluster <- parallel::makePSOCKcluster(cores)
+  on.exit(parallel::stopCluster(cluster), add = TRUE)
+  parallel::clusterMap(cluster, work, jobs, seq_along(jobs), SIMPLIFY = FALSE,
+                       .scheduling = "dynamic")
 }
 
 # Splits rows (by index into `table`) into jobs: one preamble and one mode
