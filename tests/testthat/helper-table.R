@@ -6,11 +6,11 @@ code_points <- function(...) {
   }))
 }
 
-# Whether each code has a row: inkmorph() hands back something other than
-# its argument.
-has_row <- function(codes) {
-  vapply(codes, function(code) {
-    x <- intToUtf8(code)
-    !identical(inkmorph(x), x)
-  }, logical(1))
+# The table as fixtures/latex-table.tsv records it: a header, then one line
+# per row with the code point, block, mode and LaTeX text (every byte, a
+# trailing space included), tab-separated. tools/regenerate.sh writes the
+# fixture with this function, so the test and the writer cannot drift apart.
+latex_table_lines <- function(tab = inkmorph::latex_table()) {
+  c(paste("code", "block", "mode", "latex", sep = "\t"),
+    sprintf("U+%04X\t%s\t%s\t%s", tab$code, tab$block, tab$mode, tab$latex))
 }

@@ -1,41 +1,27 @@
-# latex_table(): the whole table as a data frame, in table order, agreeing
-# with inkmorph() on every row.
+# latex_table(): the whole table as a data frame, in table order, recorded
+# in fixtures/latex-table.tsv and agreeing with inkmorph() and to_latex()
+# on every code point.
 
 test_that("latex_table() has every row, in ascending code order, with its columns", {
   tab <- latex_table()
   expect_identical(names(tab), c("code", "char", "latex", "block", "mode"))
   expect_type(tab$code, "integer")
   expect_type(tab$char, "character")
-  expect_identical(nrow(tab), 1908L)
   expect_true(all(diff(tab$code) > 0))
   expect_identical(utf8ToInt(paste(tab$char, collapse = "")), tab$code)
   expect_true(all(Encoding(tab$char[tab$code > 127]) == "UTF-8"))
   expect_true(all(nzchar(tab$latex)))
   expect_true(all(tab$mode %in% c("text", "math")))
-  expect_identical(tab$code[c(1, 27, 1420, 1745, 1908)],
-                   c(0x0020L, 0x00A0L, 0x2007L, 0x1D400L, 0x1D5CAL))
+  blocks <- rle(tab$block)$values
+  expect_identical(blocks, unique(blocks), label = "blocks whose rows are not together")
 })
 
-test_that("latex_table() has each block's rows, in block order", {
-  expected <- c(
-    "Basic Latin" = 26, "Latin-1 Supplement" = 96, "Latin Extended-A" = 123,
-    "Latin Extended-B" = 51, "IPA Extensions" = 13, "Spacing Modifier Letters" = 5,
-    "Combining Diacritical Marks" = 17, "Greek and Coptic" = 86, "Cyrillic" = 215,
-    "Armenian" = 83, "Hebrew" = 83, "Arabic" = 76, "Thai" = 87, "Georgian" = 83,
-    "Latin Extended Additional" = 142, "Greek Extended" = 233,
-    "General Punctuation" = 37, "Currency Symbols" = 8,
-    "Combining Diacritical Marks for Symbols" = 6, "Letterlike Symbols" = 22,
-    "Arrows" = 23, "Mathematical Operators" = 86, "Miscellaneous Technical" = 10,
-    "Control Pictures" = 2, "Geometric Shapes" = 6, "Miscellaneous Symbols" = 10,
-    "Miscellaneous Mathematical Symbols-A" = 5, "Supplemental Arrows-A" = 7,
-    "Supplemental Mathematical Operators" = 12, "Georgian Supplement" = 39,
-    "Supplemental Punctuation" = 3, "CJK Symbols and Punctuation" = 2,
-    "Private Use Area" = 1, "Alphabetic Presentation Forms" = 42,
-    "Ancient Greek Numbers" = 4, "Mathematical Alphanumeric Symbols" = 164
-  )
-  blocks <- rle(latex_table()$block)
-  expect_identical(blocks$values, names(expected))
-  expect_identical(stats::setNames(blocks$lengths, blocks$values), stats::setNames(as.integer(expected), names(expected)))
+# The one record of the table's contents: every row's key, block, mode and
+# text. A change to the table shows here as the rows it adds, drops or
+# alters; after reviewing it, rewrite the fixture with tools/regenerate.sh.
+test_that("latex_table() is the table recorded in fixtures/latex-table.tsv", {
+  recorded <- readLines(test_path("fixtures", "latex-table.tsv"), encoding = "UTF-8")
+  expect_identical(latex_table_lines(), recorded)
 })
 
 test_that("latex_table() agrees with inkmorph() on every row", {
@@ -44,6 +30,17 @@ test_that("latex_table() agrees with inkmorph() on every row", {
   converted <- vapply(tab$char, inkmorph, "", USE.NAMES = FALSE)
   differ <- which(converted != tab$latex)
   expect_identical(sprintf("U+%04X", tab$code[differ]), character())
+})
+
+test_that("to_latex() gives exactly the table's keys their text and keeps every other character", {
+  codes <- setdiff(seq_len(0x10FFFF), 0xD800:0xDFFF)
+  chars <- intToUtf8(codes, multiple = TRUE)
+  tab <- latex_table()
+  expected <- chars
+  expected[match(tab$code, codes)] <- tab$latex
+  got <- to_latex(chars)
+  differ <- which(got != expected)
+  expect_identical(sprintf("U+%04X", codes[differ]), character())
 })
 
 test_that("latex_table() marks math-mode texts as math", {

@@ -1,7 +1,7 @@
 # Rows of the blocks from Latin-1 Supplement to Cyrillic: the texts that are
-# fixed byte for byte, the Greek letters with tonos that share their text with
-# the Greek Extended letters with oxia, and exactly which code points of each
-# block have a row.
+# fixed byte for byte, and the Greek letters with tonos that share their text
+# with the Greek Extended letters with oxia. Which code points have a row is
+# recorded once, in fixtures/latex-table.tsv (test-latex-table.R).
 
 convert_code <- function(code) inkmorph(intToUtf8(code))
 
@@ -86,42 +86,4 @@ test_that("Greek letters with tonos have the texts of their partners with oxia",
   expect_identical(texts[tonos == 0x038E], r"(\'\textUpsilon )")
   # Each text is a new vector, not the character handed back.
   expect_false(any(texts == intToUtf8(tonos, multiple = TRUE)))
-})
-
-test_that("each Latin, Greek and Cyrillic block has a row for exactly its keys", {
-  local_utf8_ctype()
-  blocks <- list(
-    `Latin-1 Supplement` = list(96, code_points("00A0-00FF")),
-    `Latin Extended-A` = list(123, code_points("0100-0137", "0139-013E", "0141-0148", "014A-017E")),
-    `Latin Extended-B` = list(51, code_points(
-      "0181", "0186-018A", "018E", "0190-0192", "0194", "0196", "0198-0199", "019D",
-      "01A0-01A1", "01A4-01A5", "01A9", "01AC-01B0", "01B2-01B4", "01CD-01D4", "01DD",
-      "01E6-01EB", "01F0", "01F4-01F5", "01F8-01F9", "022E-022F", "0237"
-    )),
-    `IPA Extensions` = list(13, code_points(
-      "0253-0254", "0256-0259", "0263", "0269", "0272", "0288", "028B", "0292", "02A7"
-    )),
-    `Spacing Modifier Letters` = list(5, code_points("02C6-02C7", "02D8", "02DC-02DD")),
-    `Combining Diacritical Marks` = list(17, code_points(
-      "0300-0308", "030C-030F", "0331-0332", "0337-0338"
-    )),
-    `Greek and Coptic` = list(86, code_points(
-      "0374-0375", "037A", "037E", "0384-038A", "038C", "038E-03A1", "03A3-03CE",
-      "03D5", "03D8-03DD", "03DF-03E1"
-    )),
-    Cyrillic = list(215, code_points(
-      "0400-045F", "0462-0463", "046A-046B", "0472-0475", "048C-04C8", "04CB-04CE",
-      "04D0-04E9", "04EC-04FF"
-    ))
-  )
-  for (name in names(blocks)) {
-    count <- blocks[[name]][[1]]
-    keys <- blocks[[name]][[2]]
-    range <- seq.int(min(keys), max(keys))
-    found <- range[vapply(range, function(code) {
-      !identical(convert_code(code), intToUtf8(code))
-    }, logical(1))]
-    expect_identical(found, keys, label = paste(name, "keys"))
-    expect_length(found, count)
-  }
 })

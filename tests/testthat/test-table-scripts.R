@@ -1,5 +1,6 @@
 # Rows of the scripts from Armenian to Greek Extended: the texts that are
-# fixed byte for byte, and exactly which code points of each block have a row.
+# fixed byte for byte. Which code points have a row is recorded once, in
+# fixtures/latex-table.tsv (test-latex-table.R).
 
 test_that("fixed texts of the scripts come back byte for byte", {
   local_utf8_ctype()
@@ -121,37 +122,4 @@ test_that("fixed texts of the scripts come back byte for byte", {
   codes <- strtoi(names(cases), 16L)
   got <- vapply(codes, function(code) inkmorph(intToUtf8(code)), "")
   expect_identical(setNames(got, names(cases)), cases)
-})
-
-test_that("each script block has a row for exactly its keys", {
-  local_utf8_ctype()
-  blocks <- list(
-    Armenian = list(83, code_points("0531-0556", "055A-055E", "0561-0586", "0589-058A")),
-    Hebrew = list(83, code_points("0591-05C3", "05D0-05EA", "05F0-05F4")),
-    Arabic = list(76, code_points(
-      "060C", "061B", "061F", "0621-063A", "0640-0652", "0660-066A", "067E",
-      "0686", "0698", "06A9", "06AF", "06CC", "06D5", "06F0-06F9"
-    )),
-    Thai = list(87, code_points("0E01-0E3A", "0E3F-0E5B")),
-    Georgian = list(83, code_points("10A0-10C5", "10D0-10F4", "10F6-10FD")),
-    `Latin Extended Additional` = list(142, code_points(
-      "1E02-1E03", "1E0A-1E0B", "1E10-1E11", "1E1E-1E23", "1E28-1E29",
-      "1E30-1E31", "1E3E-1E41", "1E44-1E45", "1E48-1E49", "1E54-1E59",
-      "1E60-1E63", "1E6A-1E6B", "1E7C-1E7D", "1E80-1E83", "1E86-1E87",
-      "1E8A-1E8B", "1E8E-1E91", "1E98-1E99", "1EA0-1EF9"
-    )),
-    `Greek Extended` = list(233, code_points(
-      "1F00-1F15", "1F18-1F1D", "1F20-1F45", "1F48-1F4D", "1F50-1F57", "1F59",
-      "1F5B", "1F5D", "1F5F-1F7D", "1F80-1FB4", "1FB6-1FC4", "1FC6-1FD3",
-      "1FD6-1FDB", "1FDD-1FEF", "1FF2-1FF4", "1FF6-1FFE"
-    ))
-  )
-  for (name in names(blocks)) {
-    count <- blocks[[name]][[1]]
-    keys <- blocks[[name]][[2]]
-    range <- seq.int(min(keys), max(keys))
-    found <- range[has_row(range)]
-    expect_identical(found, keys, label = paste(name, "keys"))
-    expect_length(found, count)
-  }
 })

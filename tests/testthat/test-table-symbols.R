@@ -1,6 +1,6 @@
 # Rows of the symbol blocks, from General Punctuation to Mathematical
-# Alphanumeric Symbols: their fixed texts, and exactly which code points of
-# each block have a row.
+# Alphanumeric Symbols: their fixed texts. Which code points have a row is
+# recorded once, in fixtures/latex-table.tsv (test-latex-table.R).
 
 # Texts that these blocks fix byte for byte, by hexadecimal code point.
 symbol_texts <- c(
@@ -99,46 +99,6 @@ symbol_texts <- c(
   "1D5A0" = r"(\mathsf{A})", "1D5CA" = r"(\mathsf{q})"
 )
 
-# Each block's row count and every key it holds, as hexadecimal code points
-# and inclusive ranges of them.
-symbol_blocks <- list(
-  "General Punctuation" = list(rows = 37, keys = c("2007-2009", "200B-200C", "2010", "2012-201A",
-    "201C-201E", "2020-2022", "2024-2026", "2030-2033", "2036", "2039-203D", "2044", "204E",
-    "2052")),
-  "Currency Symbols" = list(rows = 8, keys = c("20A1", "20A4", "20A6", "20A9-20AC", "20B1")),
-  "Combining Diacritical Marks for Symbols" = list(rows = 6, keys = c("20D6-20DA", "20DD")),
-  "Letterlike Symbols" = list(rows = 22, keys = c("2103", "210B", "210E", "2111-2113",
-    "2116-2117", "211B-211C", "211E", "2120", "2122", "2126-2127", "212B-212C", "212E",
-    "2130-2131", "2133", "2135")),
-  "Arrows" = list(rows = 23, keys = c("2190-2195", "2197-2199", "21A6", "21A9-21AA", "21BC-21BD",
-    "21C0-21C1", "21CC", "21D0-21D5")),
-  "Mathematical Operators" = list(rows = 86, keys = c("2200", "2202-2203", "2206-2209", "220B",
-    "220F-2212", "2215", "2217-221E", "2220", "2223", "2225", "2227-222B", "222E", "2236-2237",
-    "2239", "223C", "2243", "2245", "2248", "224D", "2250", "2254-2255", "2258-225B", "225E-2261",
-    "2264-2265", "226A-226B", "227A-227B", "2282-2283", "2286-2287", "228E", "2291-2299", "22A2",
-    "22A4-22A7", "22C0-22C6", "22C8", "22EE-22EF", "22F1", "22FF")),
-  "Miscellaneous Technical" = list(rows = 10, keys = c("2308-230B", "2322-2323", "2329-232A",
-    "23DE-23DF")),
-  "Control Pictures" = list(rows = 2, keys = c("2422-2423")),
-  "Geometric Shapes" = list(rows = 6, keys = c("25B3", "25B9", "25BD", "25C3", "25E6", "25EF")),
-  "Miscellaneous Symbols" = list(rows = 10, keys = c("2660-2663", "266A", "266D-266F",
-    "26AD-26AE")),
-  "Miscellaneous Mathematical Symbols-A" = list(rows = 5, keys = c("27C2", "27E8-27E9",
-    "27EE-27EF")),
-  "Supplemental Arrows-A" = list(rows = 7, keys = c("27F5-27FA", "27FC")),
-  "Supplemental Mathematical Operators" = list(rows = 12, keys = c("2A00-2A02", "2A04", "2A06",
-    "2A2F", "2A3F", "2A74-2A76", "2AAF-2AB0")),
-  "Georgian Supplement" = list(rows = 39, keys = c("2D00-2D26")),
-  "Supplemental Punctuation" = list(rows = 3, keys = c("2E18", "2E3A-2E3B")),
-  "CJK Symbols and Punctuation" = list(rows = 2, keys = c("3008-3009")),
-  "Private Use Area" = list(rows = 1, keys = c("F342")),
-  "Alphabetic Presentation Forms" = list(rows = 42, keys = c("FB1D-FB20", "FB29-FB41",
-    "FB43-FB4F")),
-  "Ancient Greek Numbers" = list(rows = 4, keys = c("10144-10147")),
-  "Mathematical Alphanumeric Symbols" = list(rows = 164, keys = c("1D400-1D454", "1D456-1D467",
-    "1D49C", "1D49E-1D49F", "1D4A2", "1D4A5-1D4A6", "1D4A9-1D4AC", "1D4AE-1D4B5", "1D5A0-1D5CA"))
-)
-
 # Code points above U+FFFF reach the table only where wchar_t holds a whole
 # code point; with R's 16-bit wchar_t on Windows they arrive as surrogates.
 astral_rows_reachable <- .Platform$OS.type != "windows"
@@ -150,22 +110,4 @@ test_that("symbol rows give their fixed texts byte for byte", {
   got <- vapply(strtoi(names(expected), 16L), function(code) inkmorph(intToUtf8(code)), "")
   names(got) <- names(expected)
   expect_identical(got, expected)
-})
-
-test_that("each symbol block has exactly its keys, as many as it lists", {
-  local_utf8_ctype()
-  for (block in names(symbol_blocks)) {
-    keys <- code_points(symbol_blocks[[block]]$keys)
-    expect_length(keys, symbol_blocks[[block]]$rows)
-    span <- seq(min(keys), max(keys))
-    found <- span[has_row(span)]
-    if (max(keys) > 0xFFFF && !astral_rows_reachable) keys <- integer()
-    expect_identical(found, keys, label = paste("codes with a row in", block))
-  }
-})
-
-test_that("the codes just outside the symbol blocks have no row", {
-  local_utf8_ctype()
-  expect_false(has_row(0x1D5CB))
-  expect_false(has_row(0x2006))
 })

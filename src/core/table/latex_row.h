@@ -1,48 +1,34 @@
-// The shape of one table row. Kept apart from the data so that the data
-// file reads as a list of rows and nothing else.
+// The shape of one table row and of the Unicode blocks the rows belong to.
+// Kept apart from the data so that the data file reads as a list of blocks
+// and rows and nothing else.
 #ifndef INKMORPH_LATEX_ROW_H
 #define INKMORPH_LATEX_ROW_H
 
 #include <cstdint>
 
-// The Unicode blocks that hold rows, in code point order.
-enum class Block : std::uint8_t {
-  BasicLatin,
-  Latin1Supplement,
-  LatinExtendedA,
-  LatinExtendedB,
-  IpaExtensions,
-  SpacingModifierLetters,
-  CombiningDiacriticalMarks,
-  GreekAndCoptic,
-  Cyrillic,
-  Armenian,
-  Hebrew,
-  Arabic,
-  Thai,
-  Georgian,
-  LatinExtendedAdditional,
-  GreekExtended,
-  GeneralPunctuation,
-  CurrencySymbols,
-  CombiningMarksForSymbols,
-  LetterlikeSymbols,
-  Arrows,
-  MathematicalOperators,
-  MiscellaneousTechnical,
-  ControlPictures,
-  GeometricShapes,
-  MiscellaneousSymbols,
-  MiscMathSymbolsA,
-  SupplementalArrowsA,
-  SupplementalMathOperators,
-  GeorgianSupplement,
-  SupplementalPunctuation,
-  CjkSymbolsAndPunctuation,
-  PrivateUseArea,
-  AlphabeticPresentationForms,
-  AncientGreekNumbers,
-  MathAlphanumericSymbols,
+// A Unicode block as Unicode assigns it: its name and its first and last
+// code point, e.g. {"Latin-1 Supplement", 0x0080, 0x00FF}.
+struct UnicodeBlock {
+  const char* name;
+  std::uint32_t first;
+  std::uint32_t last;
+};
+
+// The block a row belongs to. A row names a declared block (B::Cyrillic)
+// and this keeps its address: two rows are in the same block exactly when
+// they point at the same declaration, and the block's name and range are
+// read through it.
+class BlockRef {
+ public:
+  constexpr BlockRef(const UnicodeBlock& block) noexcept : block_(&block) {}  // NOLINT: implicit by design
+  constexpr const UnicodeBlock* get() const noexcept { return block_; }
+  constexpr const UnicodeBlock* operator->() const noexcept { return block_; }
+  constexpr const UnicodeBlock& operator*() const noexcept { return *block_; }
+  constexpr bool operator==(BlockRef other) const noexcept { return block_ == other.block_; }
+  constexpr bool operator!=(BlockRef other) const noexcept { return block_ != other.block_; }
+
+ private:
+  const UnicodeBlock* block_;
 };
 
 // Text rows typeset in running text; math rows need math mode.
@@ -51,7 +37,7 @@ enum class Mode : std::uint8_t { Text, Math };
 struct LatexRow {
   std::uint32_t code;
   const char* text;
-  Block block;
+  BlockRef block;
   Mode mode;
 };
 

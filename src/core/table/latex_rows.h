@@ -1,18 +1,67 @@
-// The mapping table: one row per Unicode code point that has a LaTeX text.
-// Columns: key, LaTeX text (raw string: every byte exactly as it is written
-// out, a trailing space included), Unicode block, and whether the text is
-// meant for text mode (T) or math mode (M).
+// The mapping table: the Unicode blocks that hold rows, then one row per
+// Unicode code point that has a LaTeX text. This is the only file that a
+// change of the table edits; everything else about the blocks (how many
+// rows each holds, where its rows start) is derived from it when the
+// library is compiled, and latex_table.cpp refuses a table that breaks the
+// rules below.
 //
-// Rows stay in strictly ascending key order; the compiler checks that, and
-// the rows of every block against latex_blocks.h, in latex_table.cpp. To add
-// a row, insert it at its key's place and raise its block's count there.
+// Blocks: each is declared once in B, with its name and its range exactly
+// as Unicode assigns it, in code point order. The blocks that the rows pass
+// through must come in code point order without overlapping, each block's
+// rows together.
+//
+// Rows: key, LaTeX text (raw string: every byte exactly as it is written
+// out, a trailing space included), the key's block, and whether the text is
+// meant for text mode (T) or math mode (M). Keys are strictly ascending and
+// each lies in its block's range.
+//
+// To add a row, insert it at its key's place (a new block: declare it in B,
+// in code point order), then run tools/regenerate.sh to rewrite what is
+// generated from the rows.
 #ifndef INKMORPH_LATEX_ROWS_H
 #define INKMORPH_LATEX_ROWS_H
 
 #include "core/table/latex_row.h"
 
 namespace latex_data {
-using B = Block;
+struct B {
+  static constexpr UnicodeBlock BasicLatin{"Basic Latin", 0x0000, 0x007F};
+  static constexpr UnicodeBlock Latin1Supplement{"Latin-1 Supplement", 0x0080, 0x00FF};
+  static constexpr UnicodeBlock LatinExtendedA{"Latin Extended-A", 0x0100, 0x017F};
+  static constexpr UnicodeBlock LatinExtendedB{"Latin Extended-B", 0x0180, 0x024F};
+  static constexpr UnicodeBlock IpaExtensions{"IPA Extensions", 0x0250, 0x02AF};
+  static constexpr UnicodeBlock SpacingModifierLetters{"Spacing Modifier Letters", 0x02B0, 0x02FF};
+  static constexpr UnicodeBlock CombiningDiacriticalMarks{"Combining Diacritical Marks", 0x0300, 0x036F};
+  static constexpr UnicodeBlock GreekAndCoptic{"Greek and Coptic", 0x0370, 0x03FF};
+  static constexpr UnicodeBlock Cyrillic{"Cyrillic", 0x0400, 0x04FF};
+  static constexpr UnicodeBlock Armenian{"Armenian", 0x0530, 0x058F};
+  static constexpr UnicodeBlock Hebrew{"Hebrew", 0x0590, 0x05FF};
+  static constexpr UnicodeBlock Arabic{"Arabic", 0x0600, 0x06FF};
+  static constexpr UnicodeBlock Thai{"Thai", 0x0E00, 0x0E7F};
+  static constexpr UnicodeBlock Georgian{"Georgian", 0x10A0, 0x10FF};
+  static constexpr UnicodeBlock LatinExtendedAdditional{"Latin Extended Additional", 0x1E00, 0x1EFF};
+  static constexpr UnicodeBlock GreekExtended{"Greek Extended", 0x1F00, 0x1FFF};
+  static constexpr UnicodeBlock GeneralPunctuation{"General Punctuation", 0x2000, 0x206F};
+  static constexpr UnicodeBlock CurrencySymbols{"Currency Symbols", 0x20A0, 0x20CF};
+  static constexpr UnicodeBlock CombiningMarksForSymbols{"Combining Diacritical Marks for Symbols", 0x20D0, 0x20FF};
+  static constexpr UnicodeBlock LetterlikeSymbols{"Letterlike Symbols", 0x2100, 0x214F};
+  static constexpr UnicodeBlock Arrows{"Arrows", 0x2190, 0x21FF};
+  static constexpr UnicodeBlock MathematicalOperators{"Mathematical Operators", 0x2200, 0x22FF};
+  static constexpr UnicodeBlock MiscellaneousTechnical{"Miscellaneous Technical", 0x2300, 0x23FF};
+  static constexpr UnicodeBlock ControlPictures{"Control Pictures", 0x2400, 0x243F};
+  static constexpr UnicodeBlock GeometricShapes{"Geometric Shapes", 0x25A0, 0x25FF};
+  static constexpr UnicodeBlock MiscellaneousSymbols{"Miscellaneous Symbols", 0x2600, 0x26FF};
+  static constexpr UnicodeBlock MiscMathSymbolsA{"Miscellaneous Mathematical Symbols-A", 0x27C0, 0x27EF};
+  static constexpr UnicodeBlock SupplementalArrowsA{"Supplemental Arrows-A", 0x27F0, 0x27FF};
+  static constexpr UnicodeBlock SupplementalMathOperators{"Supplemental Mathematical Operators", 0x2A00, 0x2AFF};
+  static constexpr UnicodeBlock GeorgianSupplement{"Georgian Supplement", 0x2D00, 0x2D2F};
+  static constexpr UnicodeBlock SupplementalPunctuation{"Supplemental Punctuation", 0x2E00, 0x2E7F};
+  static constexpr UnicodeBlock CjkSymbolsAndPunctuation{"CJK Symbols and Punctuation", 0x3000, 0x303F};
+  static constexpr UnicodeBlock PrivateUseArea{"Private Use Area", 0xE000, 0xF8FF};
+  static constexpr UnicodeBlock AlphabeticPresentationForms{"Alphabetic Presentation Forms", 0xFB00, 0xFB4F};
+  static constexpr UnicodeBlock AncientGreekNumbers{"Ancient Greek Numbers", 0x10140, 0x1018F};
+  static constexpr UnicodeBlock MathAlphanumericSymbols{"Mathematical Alphanumeric Symbols", 0x1D400, 0x1D7FF};
+};
 constexpr Mode T = Mode::Text;
 constexpr Mode M = Mode::Math;
 

@@ -53,7 +53,7 @@ constexpr int find_latex_probed(std::uint32_t code, int* probes) noexcept {
 constexpr int find_latex(std::uint32_t code) noexcept { return find_latex_probed(code, nullptr); }
 
 // Name of a row's Unicode block, e.g. "Latin-1 Supplement".
-const char* latex_block_name(int row) noexcept;
+constexpr const char* latex_block_name(int row) noexcept { return latex_rows[row].block->name; }
 
 // Whether a row's text is meant for math mode rather than text mode.
 inline bool latex_is_math(int row) noexcept { return latex_rows[row].mode == Mode::Math; }
