@@ -1,37 +1,102 @@
-# Argument checks shared by the exported functions; a failure is an error of
-# class "inkmorph_error_argument" that names the argument.
-check_string <- function(x, name) {
-  if (!is.character(x) || length(x) != 1L || is.na(x)) {
-    abort_inkmorph(
-      sprintf("`%s` must be a single non-NA string", name),
-      "inkmorph_error_argument"
-    )
+# The argument checks of the exported functions. Every failure is an error
+# of class "inkmorph_error_argument" whose `argument` field names the
+# argument, worded one way throughout:
+#
+#   `x` must be a character vector, not a double vector
+#
+# Each checker returns its argument (check_choice() the index of the
+# choice), so a call reads `math <- check_choice(math, math_choices, "math")`.
+
+math_choices <- c("bare", "ensuremath", "dollar")
+spaces_choices <- c("bare", "keep")
+
+abort_argument <- function(arg, must, x, scalar = FALSE) {
+  abort_inkmorph(sprintf("`%s` must be %s, not %s", arg, must, describe_value(x, scalar)),
+                 "inkmorph_error_argument", argument = arg)
+}
+
+# What a wrong argument is, for the end of the message: "a double vector",
+# "NA", "\"foo\"", "NULL"; with `scalar` (where one value is wanted) also
+# the length of a longer vector: "a character vector of length 2".
+describe_value <- function(x, scalar = FALSE) {
+  if (is.null(x)) return("NULL")
+  if (is.factor(x)) return("a factor")
+  if (is.data.frame(x)) return("a data frame")
+  if (is.function(x)) return("a function")
+  if (is.environment(x)) return("an environment")
+  if (is.list(x)) return("a list")
+  if (is.atomic(x)) {
+    type <- switch(typeof(x), double = "double", integer = "integer", logical = "logical",
+                   character = "character", complex = "complex", raw = "raw", typeof(x))
+    n <- length(x)
+    if (n == 0L) return(sprintf("an empty %s vector", type))
+    if (n == 1L && (is.character(x) || is.logical(x)) && is.na(x)) return("NA")
+    if (n == 1L && is.character(x)) return(encodeString(x, quote = "\""))
+    article <- if (type == "integer") "an" else "a"
+    if (n == 1L || !scalar) return(sprintf("%s %s vector", article, type))
+    return(sprintf("%s %s vector of length %d", article, type, n))
+  }
+  sprintf("an object of type %s", typeof(x))
+}
+
+# A character vector of any length; `nonempty = TRUE` asks for at least
+# one element.
+check_character <- function(x, arg, nonempty = FALSE) {
+  if (!is.character(x)) {
+    abort_argument(arg, if (nonempty) "a character vector with at least one element" else
+      "a character vector", x)
+  }
+  if (nonempty && length(x) == 0L) {
+    abort_argument(arg, "a character vector with at least one element", x)
   }
   invisible(x)
 }
 
-# The `math` option: the first of the choices when left at its default.
-check_math <- function(math) {
-  choices <- c("bare", "ensuremath", "dollar")
-  if (identical(math, choices)) return("bare")
-  if (!is.character(math) || length(math) != 1L || is.na(math) || !math %in% choices) {
-    abort_inkmorph(
-      "`math` must be one of \"bare\", \"ensuremath\" or \"dollar\"",
-      "inkmorph_error_argument"
-    )
-  }
-  math
+# One string, not NA.
+check_string <- function(x, arg) {
+  if (!is.character(x) || length(x) != 1L || is.na(x)) abort_argument(arg, "a string", x, scalar = TRUE)
+  invisible(x)
 }
 
-# The `spaces` option: the first of the choices when left at its default.
-check_spaces <- function(spaces) {
-  choices <- c("bare", "keep")
-  if (identical(spaces, choices)) return("bare")
-  if (!is.character(spaces) || length(spaces) != 1L || is.na(spaces) || !spaces %in% choices) {
-    abort_inkmorph(
-      "`spaces` must be one of \"bare\" or \"keep\"",
-      "inkmorph_error_argument"
-    )
+# TRUE or FALSE.
+check_flag <- function(x, arg) {
+  if (!is.logical(x) || length(x) != 1L || is.na(x)) abort_argument(arg, "TRUE or FALSE", x, scalar = TRUE)
+  invisible(x)
+}
+
+# One of `choices`, as match.arg() takes it: the whole vector of choices
+# (a default left alone) means the first, and an unambiguous abbreviation
+# (math = "ens") means the choice it begins. Returns the index of the
+# choice in `choices`, which is how the native code receives it.
+check_choice <- function(x, choices, arg) {
+  if (identical(x, choices)) return(1L)
+  at <- if (is.character(x) && length(x) == 1L && !is.na(x) && nzchar(x)) {
+    pmatch(x, choices, nomatch = 0L)
+  } else {
+    0L
   }
-  spaces
+  if (at == 0L) abort_argument(arg, paste("one of", quoted_list(choices)), x, scalar = TRUE)
+  at
+}
+
+# "\"bare\", \"ensuremath\" or \"dollar\"".
+quoted_list <- function(x) {
+  x <- encodeString(x, quote = "\"")
+  if (length(x) < 2L) return(x)
+  paste(paste(x[-length(x)], collapse = ", "), "or", x[length(x)])
+}
+
+# `x` and `file` are two ways of giving the text: at most one of them, or
+# exactly one when `required`.
+check_text_source <- function(x_given, file, required) {
+  file_given <- !is.null(file)
+  if (x_given && file_given) {
+    abort_inkmorph("`x` and `file` cannot both be given; give one of them",
+                   "inkmorph_error_argument", argument = c("x", "file"))
+  }
+  if (required && !x_given && !file_given) {
+    abort_inkmorph("give one of `x` and `file`", "inkmorph_error_argument",
+                   argument = c("x", "file"))
+  }
+  invisible(file_given)
 }

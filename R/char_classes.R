@@ -47,7 +47,6 @@
 #'   also for an empty string (which has code 0, so `is_ascii("")` and
 #'   `is_cntrl("")` are `TRUE`).
 #' @name char_classes
-#' @md
 #' @examples
 #' x <- c("Apple", "apple", "42", " tab", "\t", "", NA, "\u00e9t\u00e9", "\u03a9")
 #' data.frame(
@@ -67,77 +66,90 @@ NULL
 #' @rdname char_classes
 #' @export
 is_alnum <- function(x) {
+  check_character(x, "x")
   .Call(C_is_alnum, x)
 }
 
 #' @rdname char_classes
 #' @export
 is_alpha <- function(x) {
+  check_character(x, "x")
   .Call(C_is_alpha, x)
 }
 
 #' @rdname char_classes
 #' @export
 is_ascii <- function(x) {
+  check_character(x, "x")
   .Call(C_is_ascii, x)
 }
 
 #' @rdname char_classes
 #' @export
 is_blank <- function(x) {
+  check_character(x, "x")
   .Call(C_is_blank, x)
 }
 
 #' @rdname char_classes
 #' @export
 is_cntrl <- function(x) {
+  check_character(x, "x")
   .Call(C_is_cntrl, x)
 }
 
 #' @rdname char_classes
 #' @export
 is_digit <- function(x) {
+  check_character(x, "x")
   .Call(C_is_digit, x)
 }
 
 #' @rdname char_classes
 #' @export
 is_graph <- function(x) {
+  check_character(x, "x")
   .Call(C_is_graph, x)
 }
 
 #' @rdname char_classes
 #' @export
 is_lower <- function(x) {
+  check_character(x, "x")
   .Call(C_is_lower, x)
 }
 
 #' @rdname char_classes
 #' @export
 is_print <- function(x) {
+  check_character(x, "x")
   .Call(C_is_print, x)
 }
 
 #' @rdname char_classes
 #' @export
 is_punct <- function(x) {
+  check_character(x, "x")
   .Call(C_is_punct, x)
 }
 
 #' @rdname char_classes
 #' @export
 is_space <- function(x) {
+  check_character(x, "x")
   .Call(C_is_space, x)
 }
 
 #' @rdname char_classes
 #' @export
 is_upper <- function(x) {
+  check_character(x, "x")
   .Call(C_is_upper, x)
 }
 
 #' @rdname char_classes
 #' @export
 is_xdigit <- function(x) {
+  check_character(x, "x")
   .Call(C_is_xdigit, x)
 }

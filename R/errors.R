@@ -1,10 +1,88 @@
+#' Conditions signalled by inkmorph
+#'
+#' Every error that inkmorph raises has the class `inkmorph_error` and a
+#' class below it that tells what went wrong. Each carries fields beside
+#' its message, so a handler can act on the cause without parsing the text:
+#' `tryCatch(..., inkmorph_error_ENOENT = function(e) e$path)`.
+#'
+#' | Class | Raised for | Fields |
+#' |---|---|---|
+#' | `inkmorph_error` | every error below | `message` |
+#' | `inkmorph_error_argument` | a wrong argument | `argument` |
+#' | `inkmorph_error_encoding` | bytes that are not UTF-8 | `element`, `byte`, `line`, `path` |
+#' | `inkmorph_error_file` | a file that cannot be used | `path`, `errno` |
+#' | `inkmorph_error_memory` | memory that ran out | |
+#' | `inkmorph_error_size` | a result too long for R | `element` |
+#' | `inkmorph_error_internal` | a fault of the package | |
+#'
+#' An argument error is an argument of the wrong type, length or value, or
+#' two arguments given that exclude each other. A file error is a file
+#' that cannot be opened, read, created, written, flushed or renamed. A
+#' size error is a converted element longer than R's strings can hold. An
+#' internal error means a broken promise inside the package: please report
+#' it.
+#'
+#' The fields:
+#' \describe{
+#'   \item{`argument`}{the name of the argument at fault, such as `"x"`;
+#'     both names, `c("x", "file")`, when two arguments exclude each other.}
+#'   \item{`element`}{the index of the element of `x` at fault, counted
+#'     from 1; `NA` when the text came from a file.}
+#'   \item{`byte`}{the position of the first byte of the faulty sequence,
+#'     counted from 1, within the element or the file (a double, since
+#'     files can pass the range of R's integers).}
+#'   \item{`line`}{the line of that byte, counted from 1, within the
+#'     element or the file (a double).}
+#'   \item{`path`}{the path of the file at fault, as the function used it
+#'     (with `~` expanded); `NA` for an element of `x`.}
+#'   \item{`errno`}{the system's error number for the failure (an
+#'     integer, as C's `errno`).}
+#' }
+#'
+#' A file error also has a class named after the system error, such as
+#' `inkmorph_error_ENOENT` (no such file or directory), `inkmorph_error_EACCES`
+#' (permission denied), `inkmorph_error_EISDIR` (a directory) or
+#' `inkmorph_error_ENOSPC` (no space left on the device), placed before
+#' `inkmorph_error_file`. An interrupt during a long conversion is R's
+#' ordinary `interrupt` condition, not an `inkmorph_error`.
+#'
+#' @name inkmorph_conditions
+#' @aliases inkmorph_error inkmorph_error_argument inkmorph_error_encoding inkmorph_error_file inkmorph_error_memory inkmorph_error_size inkmorph_error_internal
+#' @examples
+#' cnd <- tryCatch(to_latex(1), inkmorph_error_argument = function(e) e)
+#' cnd$argument
+#' conditionMessage(cnd)
+#'
+#' cnd <- tryCatch(latex_requirements(c("ok", "a\xffb")), inkmorph_error_encoding = function(e) e)
+#' c(element = cnd$element, byte = cnd$byte, line = cnd$line)
+#'
+#' missing_file <- file.path(tempdir(), "no-such-file.txt")
+#' tryCatch(latex_requirements(file = missing_file),
+#'          inkmorph_error_ENOENT = function(e) c(e$path, e$errno))
+NULL
+
 # Signals the package's classed errors. Called from R code and, through the
 # namespace, from the native layer, so both raise the same conditions:
-# c(class, "inkmorph_error", "error", "condition").
+# c(class, "inkmorph_error", "error", "condition"), with the named fields
+# of `...` beside the message.
 abort_inkmorph <- function(message, class, ...) {
   condition <- structure(
     class = c(class, "inkmorph_error", "error", "condition"),
     list(message = message, call = NULL, ...)
   )
   stop(condition)
+}
+
+# The system error numbers of the file errors raised from R code. They
+# are the same on every POSIX system the package builds on.
+errno_numbers <- c(ENOENT = 2L, EACCES = 13L, EISDIR = 21L)
+
+# A file error raised from R code, with the same class and fields as the
+# native layer gives.
+abort_file <- function(path, errno_name, reason, action = "open") {
+  abort_inkmorph(
+    sprintf("File error: cannot %s '%s': %s", action, path, reason),
+    c(paste0("inkmorph_error_", errno_name), "inkmorph_error_file"),
+    path = path, errno = errno_numbers[[errno_name]]
+  )
 }

@@ -1,7 +1,33 @@
 #' inkmorph: Unicode text to LaTeX, and character classes
 #'
-#' `inkmorph` turns Unicode text into LaTeX source for pdfLaTeX, from one
-#' character ([inkmorph()]), and classifies characters.
+#' `inkmorph` turns Unicode text into LaTeX source for pdfLaTeX, with a
+#' built-in table that maps each of 1908 characters to its LaTeX text, and
+#' classifies characters.
+#'
+#' @section Converting:
+#' * [to_latex()] converts every character of a character vector.
+#' * [inkmorph_file()] converts a UTF-8 file, streaming, and replaces the
+#'   output only when the whole conversion has succeeded.
+#' * [inkmorph()] converts one character.
+#'
+#' @section Preparing a document:
+#' * [latex_requirements()] gives the preamble lines that converted text
+#'   needs.
+#' * [latex_support_path()] locates `inkmorph.sty`, the support package that
+#'   those lines load.
+#' * [unmapped()] lists the characters that have no row and stay as they
+#'   are.
+#' * [latex_table()] returns the whole table as a data frame.
+#'
+#' @section Classifying:
+#' [is_alnum()], [is_alpha()], [is_ascii()], [is_blank()], [is_cntrl()],
+#' [is_digit()], [is_graph()], [is_lower()], [is_print()], [is_punct()],
+#' [is_space()], [is_upper()] and [is_xdigit()] tell whether the first
+#' character of each string is in a character class (see [char_classes]).
+#'
+#' @section Errors:
+#' Every error is a classed condition with fields; see
+#' [inkmorph_conditions].
 #'
 #' @keywords internal
 #' @useDynLib inkmorph, .registration = TRUE, .fixes = "C_"

@@ -21,5 +21,6 @@
 #' inkmorph("\u03b1\u03b2") # first character only: "\\textalpha "
 #' inkmorph("A")            # no row: the argument itself
 inkmorph <- function(x) {
+  check_character(x, "x", nonempty = TRUE)
   .Call(C_Inkmorph, x)
 }

@@ -20,7 +20,8 @@
 #' renamed; the message starts with `"File error"` and gives the path and
 #' the system's reason) or `inkmorph_error_encoding` (bytes that are not
 #' UTF-8; the message gives the byte position, counted from 1, and the
-#' line). Both inherit from `inkmorph_error`. A conversion can be
+#' line). Both inherit from `inkmorph_error`; their fields are listed in
+#' [inkmorph_conditions]. A conversion can be
 #' interrupted; it then cleans up in the same way. The process locale is
 #' never changed.
 #'
@@ -45,14 +46,10 @@ inkmorph_file <- function(input, output, math = c("bare", "ensuremath", "dollar"
                           spaces = c("bare", "keep")) {
   check_string(input, "input")
   check_string(output, "output")
-  math <- check_math(math)
-  spaces <- check_spaces(spaces)
+  math <- check_choice(math, math_choices, "math")
+  spaces <- check_choice(spaces, spaces_choices, "spaces")
   input <- path.expand(input)
   output <- path.expand(output)
-  if (math == "bare" && spaces == "bare") {
-    .Call(C_InkmorphFile, input, output)
-  } else {
-    .Call(C_InkmorphFileStyled, input, output, math, spaces)
-  }
+  .Call(C_InkmorphFileStyled, input, output, math, spaces)
   invisible(output)
 }

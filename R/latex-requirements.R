@@ -5,14 +5,21 @@
 #' pdfLaTeX: the font encodings of their scripts, the packages their
 #' commands come from, and the support package `inkmorph.sty` (see
 #' [latex_support_path()]), which lets every script's commands work in
-#' running text. Paste the lines above `\\begin{document}`.
+#' running text. Paste the lines above `\begin{document}`.
 #'
 #' Math-mode texts (such as `"\\leq "`) still need math mode around them.
 #' Hebrew, Georgian and Armenian have no pdfLaTeX font in Debian's TeX
 #' Live: `inkmorph.sty` prints their code points in boxes.
 #'
+#' Text is read as [to_latex()] reads it (for `x`) and as [inkmorph_file()]
+#' reads a file; `NA` elements are skipped. Bytes that are not UTF-8 are an
+#' error of class `inkmorph_error_encoding`, a file that cannot be read one
+#' of class `inkmorph_error_file` (see [inkmorph_conditions]).
+#'
 #' @param x A character vector of text (UTF-8 or native encoding).
-#' @param file Instead of `x`, the path of a UTF-8 text file.
+#' @param file Instead of `x`, the path of a UTF-8 text file. `~` is
+#'   expanded. Give at most one of `x` and `file`; with neither, the lines
+#'   that every converted text needs.
 #' @param details When `TRUE`, return a data frame with one row per
 #'   converted character instead: `char`, `code`, `latex`, `mode` and
 #'   `needs` (the preamble line that the character needs beyond T1).
@@ -23,24 +30,15 @@
 #' latex_requirements("caf\u00e9 \u0436 \u1ea5 \u2264")
 #' latex_requirements("\u0436\u1ea5", details = TRUE)
 latex_requirements <- function(x = character(), file = NULL, details = FALSE) {
-  if (!is.null(file)) {
-    if (!is.character(file) || length(file) != 1L || is.na(file)) {
-      abort_inkmorph("`file` must be a single path", "inkmorph_error_argument")
-    }
-    if (!file.exists(file)) {
-      abort_inkmorph(sprintf("cannot read `%s`", file), "inkmorph_error_file")
-    }
-    x <- readLines(file, encoding = "UTF-8", warn = FALSE)
+  from_file <- check_text_source(!missing(x), file, required = FALSE)
+  check_flag(details, "details")
+  if (from_file) {
+    check_string(file, "file")
+    codes <- file_codes(path.expand(file))
+  } else {
+    check_character(x, "x")
+    codes <- text_codes(x)
   }
-  if (!is.character(x)) {
-    abort_inkmorph("`x` must be a character vector", "inkmorph_error_argument")
-  }
-  if (!is.logical(details) || length(details) != 1L || is.na(details)) {
-    abort_inkmorph("`details` must be TRUE or FALSE", "inkmorph_error_argument")
-  }
-  text <- enc2utf8(x[!is.na(x)])
-  if (!all(validUTF8(text))) abort_inkmorph("`x` is not valid UTF-8", "inkmorph_error_encoding")
-  codes <- unlist(lapply(text, utf8ToInt))
 
   tab <- latex_table()
   rows <- tab[tab$code %in% codes, ]
@@ -73,4 +71,99 @@ latex_requirements <- function(x = character(), file = NULL, details = FALSE) {
   needs[is.na(needs)] <- "\\usepackage[T1]{fontenc}"
   data.frame(char = rows$char, code = rows$code, latex = rows$latex, mode = rows$mode,
              needs = needs, stringsAsFactors = FALSE, row.names = NULL)
+}
+
+# The code points of a character vector, read as to_latex() reads it:
+# marked UTF-8 and "bytes" strings (and native ones in a UTF-8 session) as
+# UTF-8, checked before anything translates them; NA skipped.
+text_codes <- function(x) {
+  encoding <- Encoding(x)
+  as_utf8 <- encoding %in% c("UTF-8", "bytes") | (encoding == "unknown" & isTRUE(l10n_info()[["UTF-8"]]))
+  bad <- which(as_utf8 & !is.na(x) & !validUTF8(x))
+  if (length(bad)) {
+    bytes <- as.integer(charToRaw(x[bad[1]]))
+    at <- utf8_fault(bytes)
+    line <- 1 + sum(bytes[seq_len(at - 1L)] == 0x0AL)
+    abort_inkmorph(
+      sprintf("invalid UTF-8 in element %d of `x` at byte %d (line %.0f)", bad[1], at, line),
+      "inkmorph_error_encoding",
+      element = bad[1], byte = as.double(at), line = line, path = NA_character_
+    )
+  }
+  keep <- !is.na(x)
+  text <- x[keep]
+  utf8 <- text[as_utf8[keep]]
+  Encoding(utf8) <- "UTF-8"
+  text[as_utf8[keep]] <- utf8
+  unique(unlist(lapply(enc2utf8(text), utf8ToInt)))
+}
+
+# The code points of a UTF-8 file. U+0000 has no row, and R strings cannot
+# hold it, so it is dropped before decoding.
+file_codes <- function(path) {
+  if (!file.exists(path)) abort_file(path, "ENOENT", "No such file or directory")
+  if (dir.exists(path)) abort_file(path, "EISDIR", "Is a directory", "read")
+  if (file.access(path, 4L) != 0L) abort_file(path, "EACCES", "Permission denied")
+  con <- file(path, "rb")
+  on.exit(close(con))
+  chunks <- list()
+  repeat {
+    chunk <- readBin(con, "raw", 1048576L)
+    if (!length(chunk)) break
+    chunks[[length(chunks) + 1L]] <- chunk
+  }
+  bytes <- unlist(chunks, use.names = FALSE)
+  if (is.null(bytes)) return(integer())
+  nul <- bytes == as.raw(0L)
+  # A NUL stands in for a line end while checking: both are ASCII, so the
+  # sequences around it stay as they are.
+  checked <- bytes
+  checked[nul] <- as.raw(0x0AL)
+  if (!validUTF8(rawToChar(checked))) {
+    ints <- as.integer(bytes)
+    at <- utf8_fault(ints)
+    line <- 1 + sum(ints[seq_len(at - 1L)] == 0x0AL)
+    abort_inkmorph(
+      sprintf("invalid UTF-8 in '%s' at byte %.0f (line %.0f)", path, at, line),
+      "inkmorph_error_encoding",
+      element = NA_integer_, byte = as.double(at), line = line, path = path
+    )
+  }
+  text <- rawToChar(bytes[!nul])
+  Encoding(text) <- "UTF-8"
+  unique(utf8ToInt(text))
+}
+
+# The position of the first byte of the first sequence in `bytes` (an
+# integer vector) that is not UTF-8, or 0 when all of it is: a lead byte
+# that starts no sequence, a continuation byte out of place, a sequence cut
+# short, an overlong form, a surrogate or a value above U+10FFFF. Only the
+# bytes above 0x7F are looked at one by one.
+utf8_fault <- function(bytes) {
+  n <- length(bytes)
+  next_start <- 1L
+  for (i in which(bytes >= 0x80L)) {
+    if (i < next_start) next
+    b <- bytes[i]
+    if (b >= 0xC2L && b <= 0xDFL) {
+      len <- 2L; low <- 0x80L; high <- 0xBFL
+    } else if (b >= 0xE0L && b <= 0xEFL) {
+      len <- 3L
+      low <- if (b == 0xE0L) 0xA0L else 0x80L
+      high <- if (b == 0xEDL) 0x9FL else 0xBFL
+    } else if (b >= 0xF0L && b <= 0xF4L) {
+      len <- 4L
+      low <- if (b == 0xF0L) 0x90L else 0x80L
+      high <- if (b == 0xF4L) 0x8FL else 0xBFL
+    } else {
+      return(i)
+    }
+    if (i + len - 1L > n) return(i)
+    second <- bytes[i + 1L]
+    if (second < low || second > high) return(i)
+    rest <- bytes[seq.int(i + 1L, length.out = len - 1L)]
+    if (any(rest < 0x80L | rest > 0xBFL)) return(i)
+    next_start <- i + len
+  }
+  0L
 }

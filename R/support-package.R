@@ -7,8 +7,8 @@
 #' [inkmorph()] under pdfLaTeX. Load it last in the preamble (as the lines
 #' from [latex_requirements()] do). It lets the script commands of the table
 #' work in running text whatever the current font encoding, defines the
-#' table's commands that no TeX Live package defines (such as `\\LVec`,
-#' `\\Equal`, `\\Proportion`, the archaic Greek `\\Qoppa`), and prints a boxed
+#' table's commands that no TeX Live package defines (such as `\LVec`,
+#' `\Equal`, `\Proportion`, the archaic Greek `\Qoppa`), and prints a boxed
 #' code point for the characters of Hebrew, Georgian and Armenian, which
 #' have no pdfLaTeX font in Debian's TeX Live: for those scripts use
 #' XeLaTeX or LuaLaTeX with a Unicode font.

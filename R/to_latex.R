@@ -9,13 +9,15 @@
 #' marked `"latin1"` or in the native encoding are translated first;
 #' `"bytes"` strings are taken as UTF-8 bytes). An element that is not valid
 #' UTF-8 is an error of class `inkmorph_error_encoding` that names the
-#' element and the byte position (counted from 1) of the faulty sequence.
+#' element and the byte position (counted from 1) of the faulty sequence
+#' (see [inkmorph_conditions] for its fields). `math` and `spaces` take
+#' their choices abbreviated too, as [match.arg()] does: `math = "ens"`.
 #'
 #' @param x A character vector.
 #' @param math How the texts of math-mode characters (such as
 #'   `"\\leq "`) are written: `"bare"` (the default) writes them as they
 #'   stand; `"ensuremath"` wraps each run of consecutive math-mode
-#'   characters in one `\\ensuremath{...}`, so that it also typesets in
+#'   characters in one `\ensuremath{...}`, so that it also typesets in
 #'   running text; `"dollar"` wraps each run in `$...$`.
 #' @param spaces What happens to the word spaces and line ends after a text
 #'   that ends in a control word and the one space that terminates it
@@ -42,16 +44,8 @@
 #' to_latex("a|b", math = "dollar")
 #' to_latex("\u03bb\u03cc\u03b3\u03bf\u03c2 \u03ba\u03b1\u1f76", spaces = "keep")
 to_latex <- function(x, math = c("bare", "ensuremath", "dollar"), spaces = c("bare", "keep")) {
-  if (!is.character(x)) {
-    abort_inkmorph(
-      sprintf("`x` must be a character vector, not %s", describe_class(x)),
-      "inkmorph_error_argument"
-    )
-  }
-  .Call(C_ToLatex, x, check_math(math), check_spaces(spaces))
-}
-
-describe_class <- function(x) {
-  if (is.null(x)) return("NULL")
-  paste0("an object of class \"", class(x)[1L], "\"")
+  check_character(x, "x")
+  math <- check_choice(math, math_choices, "math")
+  spaces <- check_choice(spaces, spaces_choices, "spaces")
+  .Call(C_ToLatex, x, math, spaces)
 }

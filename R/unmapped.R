@@ -14,7 +14,7 @@
 #' Bytes that are not UTF-8 are an error of class `inkmorph_error_encoding`
 #' that gives the element and byte, or for a file the byte and line (all
 #' counted from 1). A file that cannot be opened or read is an error of
-#' class `inkmorph_error_file`.
+#' class `inkmorph_error_file` (see [inkmorph_conditions]).
 #'
 #' @param x A character vector.
 #' @param file Path of a UTF-8 text file, instead of `x`. `~` is expanded.
@@ -35,16 +35,8 @@
 #' sample <- system.file("examples", "sample.txt", package = "inkmorph")
 #' unmapped(file = sample)
 unmapped <- function(x, file = NULL) {
-  if (missing(x) == is.null(file)) {
-    abort_inkmorph("give exactly one of `x` and `file`", "inkmorph_error_argument")
-  }
-  if (is.null(file)) {
-    if (!is.character(x)) {
-      abort_inkmorph(
-        sprintf("`x` must be a character vector, not %s", describe_class(x)),
-        "inkmorph_error_argument"
-      )
-    }
+  if (!check_text_source(!missing(x), file, required = TRUE)) {
+    check_character(x, "x")
     columns <- .Call(C_Unmapped, x)
   } else {
     check_string(file, "file")

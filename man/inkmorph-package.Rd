@@ -5,9 +5,47 @@
 \alias{inkmorph-package}
 \title{inkmorph: Unicode text to LaTeX, and character classes}
 \description{
-`inkmorph` turns Unicode text into LaTeX source for pdfLaTeX, from one
-character ([inkmorph()]), and classifies characters.
+\code{inkmorph} turns Unicode text into LaTeX source for pdfLaTeX, with a
+built-in table that maps each of 1908 characters to its LaTeX text, and
+classifies characters.
 }
+\section{Converting}{
+
+\itemize{
+\item \code{\link[=to_latex]{to_latex()}} converts every character of a character vector.
+\item \code{\link[=inkmorph_file]{inkmorph_file()}} converts a UTF-8 file, streaming, and replaces the
+output only when the whole conversion has succeeded.
+\item \code{\link[=inkmorph]{inkmorph()}} converts one character.
+}
+}
+
+\section{Preparing a document}{
+
+\itemize{
+\item \code{\link[=latex_requirements]{latex_requirements()}} gives the preamble lines that converted text
+needs.
+\item \code{\link[=latex_support_path]{latex_support_path()}} locates \code{inkmorph.sty}, the support package that
+those lines load.
+\item \code{\link[=unmapped]{unmapped()}} lists the characters that have no row and stay as they
+are.
+\item \code{\link[=latex_table]{latex_table()}} returns the whole table as a data frame.
+}
+}
+
+\section{Classifying}{
+
+\code{\link[=is_alnum]{is_alnum()}}, \code{\link[=is_alpha]{is_alpha()}}, \code{\link[=is_ascii]{is_ascii()}}, \code{\link[=is_blank]{is_blank()}}, \code{\link[=is_cntrl]{is_cntrl()}},
+\code{\link[=is_digit]{is_digit()}}, \code{\link[=is_graph]{is_graph()}}, \code{\link[=is_lower]{is_lower()}}, \code{\link[=is_print]{is_print()}}, \code{\link[=is_punct]{is_punct()}},
+\code{\link[=is_space]{is_space()}}, \code{\link[=is_upper]{is_upper()}} and \code{\link[=is_xdigit]{is_xdigit()}} tell whether the first
+character of each string is in a character class (see \link{char_classes}).
+}
+
+\section{Errors}{
+
+Every error is a classed condition with fields; see
+\link{inkmorph_conditions}.
+}
+
 \author{
 \strong{Maintainer}: inkmorph authors \email{inkmorph-authors@example.org} [copyright holder]
 

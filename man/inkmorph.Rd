@@ -11,20 +11,20 @@ inkmorph(x)
 }
 \value{
 When the character has a row: a new character vector of length
-  one, without attributes, holding its LaTeX text. Otherwise `x` itself,
-  unchanged, names and all.
+one, without attributes, holding its LaTeX text. Otherwise \code{x} itself,
+unchanged, names and all.
 }
 \description{
-Looks up the first character of the first element of `x` in the built-in
+Looks up the first character of the first element of \code{x} in the built-in
 table of 1908 characters and returns its LaTeX text. Only that one
 character takes part: the rest of the element and any further elements
-are ignored. Use [to_latex()] to convert whole strings.
+are ignored. Use \code{\link[=to_latex]{to_latex()}} to convert whole strings.
 }
 \details{
 The element is translated to the native encoding of the session before
 it is decoded, so in a non-UTF-8 locale a character that the locale
 cannot represent converts by the first character of R's replacement
-text (such as `"<U+00E9>"`).
+text (such as \code{"<U+00E9>"}).
 }
 \examples{
 inkmorph("\u00e9")       # "\\'e"

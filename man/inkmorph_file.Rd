@@ -12,23 +12,23 @@ inkmorph_file(
 )
 }
 \arguments{
-\item{input}{Path of the UTF-8 text file to convert. `~` is expanded.}
+\item{input}{Path of the UTF-8 text file to convert. \code{~} is expanded.}
 
-\item{output}{Path of the file to write. `~` is expanded.}
+\item{output}{Path of the file to write. \code{~} is expanded.}
 
 \item{math}{How the texts of math-mode characters are written; see
-[to_latex()]. The default, `"bare"`, writes them as they stand.}
+\code{\link[=to_latex]{to_latex()}}. The default, \code{"bare"}, writes them as they stand.}
 
 \item{spaces}{Whether a word space or line end after a text that ends in
-a control word is kept in the typeset result; see [to_latex()]. The
-default, `"bare"`, writes the texts as they stand.}
+a control word is kept in the typeset result; see \code{\link[=to_latex]{to_latex()}}. The
+default, \code{"bare"}, writes the texts as they stand.}
 }
 \value{
-The output path (with `~` expanded), invisibly.
+The output path (with \code{~} expanded), invisibly.
 }
 \description{
-Reads the UTF-8 text file `input` and writes its LaTeX conversion to
-`output`: each character with a row in the built-in table becomes its
+Reads the UTF-8 text file \code{input} and writes its LaTeX conversion to
+\code{output}: each character with a row in the built-in table becomes its
 LaTeX text, every other character (line ends, tabs, letters without a
 row) is copied byte for byte. The conversion streams in blocks, so its
 memory does not grow with the size of the file.
@@ -36,19 +36,20 @@ memory does not grow with the size of the file.
 \details{
 Nothing is lost when a conversion fails. The text is written to a
 temporary file in the output's directory, flushed to disk and renamed
-over `output` only when the whole input has been converted; the new file
+over \code{output} only when the whole input has been converted; the new file
 keeps the permission bits of the file it replaces. On any failure the
-temporary file is removed and an existing `output` is left as it was.
-`input` and `output` may be the same file. When `output` is a symbolic
-link, the file it points to is replaced. An existing `output` that is not
-a regular file (such as `/dev/stdout` or a FIFO) is written directly.
+temporary file is removed and an existing \code{output} is left as it was.
+\code{input} and \code{output} may be the same file. When \code{output} is a symbolic
+link, the file it points to is replaced. An existing \code{output} that is not
+a regular file (such as \verb{/dev/stdout} or a FIFO) is written directly.
 
-Failures are errors of class `inkmorph_error_file` (an input that cannot
+Failures are errors of class \code{inkmorph_error_file} (an input that cannot
 be opened or read, an output that cannot be created, written, flushed or
-renamed; the message starts with `"File error"` and gives the path and
-the system's reason) or `inkmorph_error_encoding` (bytes that are not
+renamed; the message starts with \code{"File error"} and gives the path and
+the system's reason) or \code{inkmorph_error_encoding} (bytes that are not
 UTF-8; the message gives the byte position, counted from 1, and the
-line). Both inherit from `inkmorph_error`. A conversion can be
+line). Both inherit from \code{inkmorph_error}; their fields are listed in
+\link{inkmorph_conditions}. A conversion can be
 interrupted; it then cleans up in the same way. The process locale is
 never changed.
 }
@@ -61,5 +62,5 @@ inkmorph_file(sample, out, spaces = "keep")
 unlink(out)
 }
 \seealso{
-[to_latex()] for character vectors.
+\code{\link[=to_latex]{to_latex()}} for character vectors.
 }

@@ -9,28 +9,35 @@ latex_requirements(x = character(), file = NULL, details = FALSE)
 \arguments{
 \item{x}{A character vector of text (UTF-8 or native encoding).}
 
-\item{file}{Instead of `x`, the path of a UTF-8 text file.}
+\item{file}{Instead of \code{x}, the path of a UTF-8 text file. \code{~} is
+expanded. Give at most one of \code{x} and \code{file}; with neither, the lines
+that every converted text needs.}
 
-\item{details}{When `TRUE`, return a data frame with one row per
-converted character instead: `char`, `code`, `latex`, `mode` and
-`needs` (the preamble line that the character needs beyond T1).}
+\item{details}{When \code{TRUE}, return a data frame with one row per
+converted character instead: \code{char}, \code{code}, \code{latex}, \code{mode} and
+\code{needs} (the preamble line that the character needs beyond T1).}
 }
 \value{
 A character vector of preamble lines, in the order to load them,
-  or with `details = TRUE` a data frame.
+or with \code{details = TRUE} a data frame.
 }
 \description{
-Finds the characters of `x` (or of a file) that the table converts and
+Finds the characters of \code{x} (or of a file) that the table converts and
 returns the preamble lines under which their LaTeX texts compile with
 pdfLaTeX: the font encodings of their scripts, the packages their
-commands come from, and the support package `inkmorph.sty` (see
-[latex_support_path()]), which lets every script's commands work in
-running text. Paste the lines above `\\begin{document}`.
+commands come from, and the support package \code{inkmorph.sty} (see
+\code{\link[=latex_support_path]{latex_support_path()}}), which lets every script's commands work in
+running text. Paste the lines above \verb{\\begin\{document\}}.
 }
 \details{
-Math-mode texts (such as `"\\leq "`) still need math mode around them.
+Math-mode texts (such as \code{"\\\\leq "}) still need math mode around them.
 Hebrew, Georgian and Armenian have no pdfLaTeX font in Debian's TeX
-Live: `inkmorph.sty` prints their code points in boxes.
+Live: \code{inkmorph.sty} prints their code points in boxes.
+
+Text is read as \code{\link[=to_latex]{to_latex()}} reads it (for \code{x}) and as \code{\link[=inkmorph_file]{inkmorph_file()}}
+reads a file; \code{NA} elements are skipped. Bytes that are not UTF-8 are an
+error of class \code{inkmorph_error_encoding}, a file that cannot be read one
+of class \code{inkmorph_error_file} (see \link{inkmorph_conditions}).
 }
 \examples{
 latex_requirements("caf\u00e9 \u0436 \u1ea5 \u2264")

@@ -7,21 +7,21 @@
 latex_support_path()
 }
 \value{
-The absolute path of `inkmorph.sty`.
+The absolute path of \code{inkmorph.sty}.
 }
 \description{
-The package installs `inkmorph.sty`, a LaTeX package for the output of
-[inkmorph()] under pdfLaTeX. Load it last in the preamble (as the lines
-from [latex_requirements()] do). It lets the script commands of the table
+The package installs \code{inkmorph.sty}, a LaTeX package for the output of
+\code{\link[=inkmorph]{inkmorph()}} under pdfLaTeX. Load it last in the preamble (as the lines
+from \code{\link[=latex_requirements]{latex_requirements()}} do). It lets the script commands of the table
 work in running text whatever the current font encoding, defines the
-table's commands that no TeX Live package defines (such as `\\LVec`,
-`\\Equal`, `\\Proportion`, the archaic Greek `\\Qoppa`), and prints a boxed
+table's commands that no TeX Live package defines (such as \verb{\\LVec},
+\verb{\\Equal}, \verb{\\Proportion}, the archaic Greek \verb{\\Qoppa}), and prints a boxed
 code point for the characters of Hebrew, Georgian and Armenian, which
 have no pdfLaTeX font in Debian's TeX Live: for those scripts use
 XeLaTeX or LuaLaTeX with a Unicode font.
 }
 \details{
-Copy the file next to your document, or add its folder to `TEXINPUTS`.
+Copy the file next to your document, or add its folder to \code{TEXINPUTS}.
 }
 \examples{
 sty <- latex_support_path()

@@ -8,21 +8,21 @@ latex_table()
 }
 \value{
 A data frame with one row per table row and the columns
-  \describe{
-    \item{`code`}{the code point, an integer;}
-    \item{`char`}{the character itself, in UTF-8;}
-    \item{`latex`}{its LaTeX text, byte for byte (a trailing space
-      belongs to the text);}
-    \item{`block`}{the name of its Unicode block, such as
-      `"Latin-1 Supplement"`;}
-    \item{`mode`}{`"text"` when the text is typeset in running text,
-      `"math"` when it needs math mode (such as `"\\leq "`).}
-  }
+\describe{
+\item{\code{code}}{the code point, an integer;}
+\item{\code{char}}{the character itself, in UTF-8;}
+\item{\code{latex}}{its LaTeX text, byte for byte (a trailing space
+belongs to the text);}
+\item{\code{block}}{the name of its Unicode block, such as
+\code{"Latin-1 Supplement"};}
+\item{\code{mode}}{\code{"text"} when the text is typeset in running text,
+\code{"math"} when it needs math mode (such as \code{"\\\\leq "}).}
+}
 }
 \description{
 Returns every row of the built-in table, in table order (ascending code
 point), as a data frame. Each row maps one character to the LaTeX text
-that [inkmorph()] returns for it.
+that \code{\link[=inkmorph]{inkmorph()}} returns for it.
 }
 \examples{
 tab <- latex_table()

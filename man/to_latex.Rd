@@ -14,42 +14,44 @@ to_latex(
 \item{x}{A character vector.}
 
 \item{math}{How the texts of math-mode characters (such as
-`"\\leq "`) are written: `"bare"` (the default) writes them as they
-stand; `"ensuremath"` wraps each run of consecutive math-mode
-characters in one `\\ensuremath{...}`, so that it also typesets in
-running text; `"dollar"` wraps each run in `$...$`.}
+\code{"\\\\leq "}) are written: \code{"bare"} (the default) writes them as they
+stand; \code{"ensuremath"} wraps each run of consecutive math-mode
+characters in one \verb{\\ensuremath\{...\}}, so that it also typesets in
+running text; \code{"dollar"} wraps each run in \verb{$...$}.}
 
 \item{spaces}{What happens to the word spaces and line ends after a text
 that ends in a control word and the one space that terminates it
-(such as `"\\textnu "` for the Greek nu). TeX skips every space and a
-line end after a control word, so with the default, `"bare"`, which
+(such as \code{"\\\\textnu "} for the Greek nu). TeX skips every space and a
+line end after a control word, so with the default, \code{"bare"}, which
 writes texts as they stand, two words can run together in the typeset
-result. `"keep"` writes `"{}"` in place of that terminating space
+result. \code{"keep"} writes \code{"{}"} in place of that terminating space
 whenever a space, tab, CR or LF follows in the input, so that the word
 space or line end survives. It does the same at the end of each
 element (or file), where what follows is not known: converted lines
-joined by [writeLines()] or [paste()] keep their breaks too. Nothing
-else changes. Inside a math run of `math = "ensuremath"` or
-`"dollar"` the closing brace or dollar already ends the control word,
+joined by \code{\link[=writeLines]{writeLines()}} or \code{\link[=paste]{paste()}} keep their breaks too. Nothing
+else changes. Inside a math run of \code{math = "ensuremath"} or
+\code{"dollar"} the closing brace or dollar already ends the control word,
 so texts there are left as they are.}
 }
 \value{
-A character vector of the same length as `x`, with its names,
-  dim and dimnames. `NA` stays `NA`. Results that hold non-ASCII
-  characters are marked as UTF-8.
+A character vector of the same length as \code{x}, with its names,
+dim and dimnames. \code{NA} stays \code{NA}. Results that hold non-ASCII
+characters are marked as UTF-8.
 }
 \description{
-Converts every character of every element of `x`: a character with a row
+Converts every character of every element of \code{x}: a character with a row
 in the built-in table becomes its LaTeX text, any other character stays
-as it is. This is the conversion that [inkmorph_file()] applies to a
+as it is. This is the conversion that \code{\link[=inkmorph_file]{inkmorph_file()}} applies to a
 file, so the two give the same bytes for the same text.
 }
 \details{
 Elements are read as UTF-8 whatever their declared encoding (strings
-marked `"latin1"` or in the native encoding are translated first;
-`"bytes"` strings are taken as UTF-8 bytes). An element that is not valid
-UTF-8 is an error of class `inkmorph_error_encoding` that names the
-element and the byte position (counted from 1) of the faulty sequence.
+marked \code{"latin1"} or in the native encoding are translated first;
+\code{"bytes"} strings are taken as UTF-8 bytes). An element that is not valid
+UTF-8 is an error of class \code{inkmorph_error_encoding} that names the
+element and the byte position (counted from 1) of the faulty sequence
+(see \link{inkmorph_conditions} for its fields). \code{math} and \code{spaces} take
+their choices abbreviated too, as \code{\link[=match.arg]{match.arg()}} does: \code{math = "ens"}.
 }
 \examples{
 to_latex("x < y & 50\% #1")
@@ -59,5 +61,5 @@ to_latex("a|b", math = "dollar")
 to_latex("\u03bb\u03cc\u03b3\u03bf\u03c2 \u03ba\u03b1\u1f76", spaces = "keep")
 }
 \seealso{
-[inkmorph()] for one character, [inkmorph_file()] for files.
+\code{\link[=inkmorph]{inkmorph()}} for one character, \code{\link[=inkmorph_file]{inkmorph_file()}} for files.
 }

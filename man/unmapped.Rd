@@ -9,17 +9,17 @@ unmapped(x, file = NULL)
 \arguments{
 \item{x}{A character vector.}
 
-\item{file}{Path of a UTF-8 text file, instead of `x`. `~` is expanded.}
+\item{file}{Path of a UTF-8 text file, instead of \code{x}. \code{~} is expanded.}
 }
 \value{
-A data frame with the columns `char` (the character, marked as
-  UTF-8), `code` (its code point, integer), `count` (number of
-  occurrences, double) and the first occurrence: for `x`, `element` (the
-  index in `x`) and `position` (the character index within that
-  element), both integer; for `file`, `byte` (the byte offset of the
-  character's first byte) and `line`, both double, since files can pass
-  the range of R's integers. Positions count from 1. Without unmapped
-  characters it has no rows.
+A data frame with the columns \code{char} (the character, marked as
+UTF-8), \code{code} (its code point, integer), \code{count} (number of
+occurrences, double) and the first occurrence: for \code{x}, \code{element} (the
+index in \code{x}) and \code{position} (the character index within that
+element), both integer; for \code{file}, \code{byte} (the byte offset of the
+character's first byte) and \code{line}, both double, since files can pass
+the range of R's integers. Positions count from 1. Without unmapped
+characters it has no rows.
 }
 \description{
 Lists the characters above U+007F that the conversion leaves as they
@@ -29,15 +29,15 @@ of times it occurs and where it first occurs. Use it to find out, before
 typesetting, which characters pdfLaTeX will not see as LaTeX commands.
 }
 \details{
-Give exactly one of `x` and `file`. Text is read as UTF-8, as by
-[to_latex()] (for `x`) and [inkmorph_file()] (for `file`); `NA`
+Give exactly one of \code{x} and \code{file}. Text is read as UTF-8, as by
+\code{\link[=to_latex]{to_latex()}} (for \code{x}) and \code{\link[=inkmorph_file]{inkmorph_file()}} (for \code{file}); \code{NA}
 elements are skipped. A file is read in blocks, so memory does not grow
 with its size beyond the summary itself.
 
-Bytes that are not UTF-8 are an error of class `inkmorph_error_encoding`
+Bytes that are not UTF-8 are an error of class \code{inkmorph_error_encoding}
 that gives the element and byte, or for a file the byte and line (all
 counted from 1). A file that cannot be opened or read is an error of
-class `inkmorph_error_file`.
+class \code{inkmorph_error_file} (see \link{inkmorph_conditions}).
 }
 \examples{
 unmapped(c("caf\u00e9 \u4e2d\u6587", NA, "\u6587 \U0001F600"))
@@ -46,6 +46,6 @@ sample <- system.file("examples", "sample.txt", package = "inkmorph")
 unmapped(file = sample)
 }
 \seealso{
-[to_latex()] and [inkmorph_file()], which copy these characters
-  unchanged.
+\code{\link[=to_latex]{to_latex()}} and \code{\link[=inkmorph_file]{inkmorph_file()}}, which copy these characters
+unchanged.
 }

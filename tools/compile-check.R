@@ -10,7 +10,10 @@
 args <- commandArgs(trailingOnly = TRUE)
 dir <- if (length(args)) args[1] else file.path("tests", "testthat", "fixtures")
 
-ns <- asNamespace("inkmorph")
+# The check lives with the tests, which use it too; it runs in an
+# environment that sees the package's internals, as the tests' helpers do.
+ns <- new.env(parent = asNamespace("inkmorph"))
+sys.source(file.path("tests", "testthat", "helper-compile-check.R"), envir = ns)
 rows <- inkmorph::latex_table()
 started <- Sys.time()
 result <- ns$compile_check(rows, locate = TRUE)
@@ -45,7 +48,7 @@ if (nrow(none)) {
 
 cat("\nwith inkmorph.sty: every row in running T1 text under latex_requirements()\n")
 support <- ns$compile_check(rows, support = TRUE)
-placeholder <- support$context %in% ns$placeholder_contexts & support$found != "none"
+placeholder <- support$context %in% get("placeholder_contexts", ns) & support$found != "none"
 counts <- data.frame(block = unique(support$block))
 counts$compiles <- as.vector(tapply(support$found != "none" & !placeholder,
                                     factor(support$block, levels = counts$block), sum))

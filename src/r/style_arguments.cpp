@@ -1,24 +1,34 @@
 #include "r/style_arguments.h"
 
-#include <cstring>
-
-#include "r/arguments.h"
 #include "r/conditions.h"
 
+namespace {
+
+// The index of a checked choice, or 0 when `code` is not one integer
+// between 1 and `count`.
+int choice_index(SEXP code, int count) {
+  if (TYPEOF(code) != INTSXP || Rf_xlength(code) != 1) return 0;
+  const int index = INTEGER(code)[0];
+  return index >= 1 && index <= count ? index : 0;
+}
+
+}  // namespace
+
 MathStyle math_style_argument(SEXP math) {
-  require_string(math, "math");
-  const char* name = R_CHAR(STRING_ELT(math, 0));
-  if (std::strcmp(name, "bare") == 0) return MathStyle::Bare;
-  if (std::strcmp(name, "ensuremath") == 0) return MathStyle::EnsureMath;
-  if (std::strcmp(name, "dollar") == 0) return MathStyle::Dollar;
-  raise_error("inkmorph_error_argument",
-              "`math` must be one of \"bare\", \"ensuremath\" or \"dollar\"");
+  switch (choice_index(math, 3)) {
+    case 1: return MathStyle::Bare;
+    case 2: return MathStyle::EnsureMath;
+    case 3: return MathStyle::Dollar;
+    default: break;
+  }
+  raise_error("inkmorph_error_internal", "`math` must reach the native code as a choice index from 1 to 3");
 }
 
 SpaceStyle space_style_argument(SEXP spaces) {
-  require_string(spaces, "spaces");
-  const char* name = R_CHAR(STRING_ELT(spaces, 0));
-  if (std::strcmp(name, "bare") == 0) return SpaceStyle::Bare;
-  if (std::strcmp(name, "keep") == 0) return SpaceStyle::Keep;
-  raise_error("inkmorph_error_argument", "`spaces` must be one of \"bare\" or \"keep\"");
+  switch (choice_index(spaces, 2)) {
+    case 1: return SpaceStyle::Bare;
+    case 2: return SpaceStyle::Keep;
+    default: break;
+  }
+  raise_error("inkmorph_error_internal", "`spaces` must reach the native code as a choice index, 1 or 2");
 }

@@ -1,5 +1,7 @@
-// The `math` and `spaces` arguments of the conversion entry points, on the
-// R side.
+// The `math` and `spaces` arguments of the conversion entry points. The R
+// functions check them against their choices and pass the index of the
+// choice (1-based, as R counts); the order of the enumerators below is the
+// order of the choices in R/arguments.R.
 #ifndef INKMORPH_STYLE_ARGUMENTS_H
 #define INKMORPH_STYLE_ARGUMENTS_H
 
@@ -8,10 +10,11 @@
 
 #include "core/convert/stream_converter.h"
 
-// "bare", "ensuremath" or "dollar"; anything else is an argument error.
+// 1 "bare", 2 "ensuremath", 3 "dollar". Anything else did not come from
+// the R functions and is an internal error.
 MathStyle math_style_argument(SEXP math);
 
-// "bare" or "keep"; anything else is an argument error.
+// 1 "bare", 2 "keep"; anything else is an internal error.
 SpaceStyle space_style_argument(SEXP spaces);
 
 #endif

@@ -1,49 +1,181 @@
-bad_arguments <- list(
-  integer = list(1L, "an integer vector"),
-  double = list(1.5, "a double vector"),
-  empty = list(character(0), "an empty character vector"),
-  null = list(NULL, "NULL"),
-  list = list(list("a"), "a list"),
-  factor = list(factor("a"), "a factor")
+# The argument layer: one wording for a wrong argument in every exported
+# function, the `argument` field, choices matched as match.arg() matches
+# them, and the checks of the entry points for callers that bypass R.
+
+# Wrong values for each kind of argument, and how the message describes
+# them after "must be ..., not ".
+wrong_values <- list(
+  character = list(
+    list(1.5, "a double vector"), list(1:3, "an integer vector"), list(NULL, "NULL"),
+    list(NA, "NA"), list(factor("a"), "a factor"), list(list("a"), "a list"),
+    list(as.raw(1), "a raw vector")
+  ),
+  string = list(
+    list(1, "a double vector"), list(c("a", "b"), "a character vector of length 2"),
+    list(NA_character_, "NA"), list(character(), "an empty character vector"),
+    list(NULL, "NULL"), list(factor("a"), "a factor")
+  ),
+  flag = list(
+    list(NA, "NA"), list("yes", "\"yes\""), list(c(TRUE, FALSE), "a logical vector of length 2"),
+    list(1, "a double vector"), list(NULL, "NULL")
+  ),
+  choice = list(
+    list("inline", "\"inline\""), list("", "\"\""), list(NA_character_, "NA"), list(NA, "NA"),
+    list(c("keep", "bare"), "a character vector of length 2"), list(1L, "an integer vector"),
+    list(NULL, "NULL")
+  )
+)
+wrong_values$nonempty <- c(wrong_values$character, list(list(character(), "an empty character vector")))
+# A `file` of NULL means "no file", so it is no wrong value there.
+wrong_values$path <- Filter(function(w) !is.null(w[[1]]), wrong_values$string)
+
+must_be <- c(
+  character = "a character vector",
+  nonempty = "a character vector with at least one element",
+  string = "a string",
+  path = "a string",
+  flag = "TRUE or FALSE",
+  math = "one of \"bare\", \"ensuremath\" or \"dollar\"",
+  spaces = "one of \"bare\" or \"keep\""
 )
 
-test_that("Inkmorph rejects what is not a non-empty character vector", {
-  for (case in bad_arguments) {
-    expected <- paste0("`x` must be a character vector with at least one element, not ", case[[2]])
-    expect_error(inkmorph(case[[1]]), expected, fixed = TRUE, class = "inkmorph_error_argument")
-    expect_error(.Call("Inkmorph", case[[1]], PACKAGE = "inkmorph"), expected,
-                 fixed = TRUE, class = "inkmorph_error_argument")
-  }
-})
+predicate_names <- c(
+  "is_alnum", "is_alpha", "is_ascii", "is_blank", "is_cntrl", "is_digit", "is_graph",
+  "is_lower", "is_print", "is_punct", "is_space", "is_upper", "is_xdigit"
+)
 
-test_that("the conversion entry points reject bad arguments through .Call too", {
-  dir <- withr::local_tempfile()
-  dir.create(dir)
+# Every exported function: good arguments for a call that gets as far as
+# the checks, and the kind of each argument.
+argument_table <- function(input, output) {
+  predicates <- lapply(stats::setNames(predicate_names, predicate_names),
+                       function(f) list(good = list(x = "a"), kinds = c(x = "character")))
+  c(list(
+    to_latex = list(good = list(x = "a", math = "bare", spaces = "bare"),
+                    kinds = c(x = "character", math = "math", spaces = "spaces")),
+    inkmorph = list(good = list(x = "a"), kinds = c(x = "nonempty")),
+    inkmorph_file = list(good = list(input = input, output = output, math = "bare", spaces = "bare"),
+                         kinds = c(input = "string", output = "string", math = "math", spaces = "spaces")),
+    unmapped = list(good = list(x = "a"), kinds = c(x = "character")),
+    unmapped = list(good = list(file = input), kinds = c(file = "path")),
+    latex_requirements = list(good = list(x = "a", details = FALSE),
+                              kinds = c(x = "character", details = "flag")),
+    latex_requirements = list(good = list(file = input), kinds = c(file = "path")),
+    latex_table = list(good = list(), kinds = character()),
+    latex_support_path = list(good = list(), kinds = character())
+  ), predicates)
+}
+
+test_that("every argument of every exported function is checked with the one wording", {
+  dir <- local_dir()
   input <- file.path(dir, "in.txt")
   writeLines("<", input)
   output <- file.path(dir, "out.tex")
-  na <- list(NA_character_, "NA")
-  # Entry point, its good arguments, and which of them are paths (one
-  # non-NA string) rather than any character vector.
-  entries <- list(
-    InkmorphFile = list(args = list(input = input, output = output), strings = c("input", "output")),
-    InkmorphFileStyled = list(args = list(input = input, output = output, math = "dollar", spaces = "keep"),
-                              strings = c("input", "output", "math", "spaces")),
-    ToLatex = list(args = list(x = "a", math = "bare", spaces = "keep"), strings = c("math", "spaces"))
-  )
-  for (entry in names(entries)) {
-    good <- entries[[entry]]$args
-    for (argument in names(good)) {
-      is_string <- argument %in% entries[[entry]]$strings
-      bad <- if (is_string) c(bad_arguments, list(na = na)) else bad_arguments[names(bad_arguments) != "empty"]
-      for (case in names(bad)) {
-        args <- good
-        args[argument] <- list(bad[[case]][[1]])
-        expect_error(do.call(.Call, c(list(entry, PACKAGE = "inkmorph"), args)),
-                     paste0("`", argument, "`"), fixed = TRUE, class = "inkmorph_error_argument",
-                     label = paste(entry, argument, case))
+  table <- argument_table(input, output)
+
+  # The table covers every exported function and every one of its arguments.
+  exported <- getNamespaceExports("inkmorph")
+  expect_setequal(unique(names(table)), exported)
+  for (name in exported) {
+    covered <- unlist(lapply(table[names(table) == name], function(entry) names(entry$kinds)))
+    expect_setequal(as.character(covered), as.character(names(formals(getExportedValue("inkmorph", name)))))
+  }
+
+  for (i in seq_along(table)) {
+    name <- names(table)[i]
+    f <- getExportedValue("inkmorph", name)
+    entry <- table[[i]]
+    expect_no_error(do.call(f, entry$good))
+    unlink(output)
+    for (argument in names(entry$kinds)) {
+      kind <- entry$kinds[[argument]]
+      for (wrong in wrong_values[[if (kind %in% c("math", "spaces")) "choice" else kind]]) {
+        args <- entry$good
+        args[argument] <- list(wrong[[1]])
+        label <- sprintf("%s(%s = %s)", name, argument, deparse(wrong[[1]]))
+        cnd <- tryCatch(do.call(f, args), error = identity)
+        expect_identical(class(cnd), c("inkmorph_error_argument", "inkmorph_error", "error", "condition"),
+                         label = label)
+        expect_identical(conditionMessage(cnd),
+                         sprintf("`%s` must be %s, not %s", argument, must_be[[kind]], wrong[[2]]),
+                         label = label)
+        expect_identical(cnd$argument, argument, label = label)
       }
     }
   }
-  expect_identical(list.files(dir, all.files = TRUE, no.. = TRUE), "in.txt")
+  expect_identical(dir_listing(dir), "in.txt")
+})
+
+test_that("`x` and `file` exclude each other", {
+  path <- local_bytes_file("\u00e9")
+  calls <- list(
+    unmapped_both = function() unmapped("a", file = path),
+    unmapped_neither = function() unmapped(),
+    requirements_both = function() latex_requirements("a", file = path),
+    requirements_both_empty = function() latex_requirements(character(), file = path)
+  )
+  for (name in names(calls)) {
+    cnd <- tryCatch(calls[[name]](), error = identity)
+    expect_s3_class(cnd, "inkmorph_error_argument")
+    expect_identical(cnd$argument, c("x", "file"), label = name)
+    expect_match(conditionMessage(cnd), "`x` and `file`", fixed = TRUE, label = name)
+  }
+  # Neither is fine where a text is optional: the lines every text needs.
+  expect_identical(latex_requirements(), latex_requirements(character()))
+})
+
+test_that("choices match as match.arg() matches them", {
+  local_utf8_ctype()
+  text <- "a|b \u03bd x\u2264"
+  expect_identical(to_latex(text), to_latex(text, math = "bare", spaces = "bare"))
+  expect_identical(to_latex(text, math = "ens"), to_latex(text, math = "ensuremath"))
+  expect_identical(to_latex(text, math = "d", spaces = "k"), to_latex(text, math = "dollar", spaces = "keep"))
+  expect_false(identical(to_latex(text, math = "ens"), to_latex(text)))
+  expect_identical(convert_via_file(text, math = "dol", spaces = "ke"),
+                   utf8_bytes(to_latex(text, math = "dollar", spaces = "keep")))
+  expect_identical(convert_via_file(text), utf8_bytes(to_latex(text)))
+  # Case counts; an abbreviation of two choices and the empty string match none.
+  expect_error(to_latex(text, math = "Bare"), class = "inkmorph_error_argument")
+  ns <- asNamespace("inkmorph")
+  expect_identical(ns$check_choice("ens", c("ensure", "ensx", "ens"), "m"), 3L)
+  expect_identical(ns$check_choice(c("one", "two"), c("one", "two"), "m"), 1L)
+  expect_error(ns$check_choice("en", c("ensure", "ensx"), "m"), "`m` must be one of \"ensure\" or \"ensx\", not \"en\"",
+               fixed = TRUE, class = "inkmorph_error_argument")
+})
+
+test_that("the entry points check what they are handed when R is bypassed", {
+  dir <- local_dir()
+  input <- file.path(dir, "in.txt")
+  writeLines("<", input)
+  output <- file.path(dir, "out.tex")
+  not_character <- list(1L, 1.5, NULL, list("a"), factor("a"))
+  not_string <- c(not_character, list(character(), NA_character_))
+  # The choices arrive as their index; anything else is a broken promise of
+  # the R functions, not a user's mistake.
+  not_index <- list("bare", 0L, 4L, NA_integer_, 1, c(1L, 1L))
+  entries <- list(
+    InkmorphFile = list(args = list(input = input, output = output),
+                        bad = list(input = not_string, output = not_string)),
+    InkmorphFileStyled = list(args = list(input = input, output = output, math = 3L, spaces = 2L),
+                              bad = list(input = not_string, output = not_string,
+                                         math = not_index, spaces = c(not_index, list(3L)))),
+    ToLatex = list(args = list(x = "a", math = 1L, spaces = 2L),
+                   bad = list(x = not_character, math = not_index, spaces = c(not_index, list(3L)))),
+    Inkmorph = list(args = list(x = "a"), bad = list(x = c(not_character, list(character()))))
+  )
+  for (entry in names(entries)) {
+    good <- entries[[entry]]$args
+    expect_no_error(do.call(.Call, c(list(entry, PACKAGE = "inkmorph"), good)))
+    for (argument in names(entries[[entry]]$bad)) {
+      class <- if (argument %in% c("math", "spaces")) "inkmorph_error_internal" else "inkmorph_error_argument"
+      for (wrong in entries[[entry]]$bad[[argument]]) {
+        args <- good
+        args[argument] <- list(wrong)
+        expect_error(do.call(.Call, c(list(entry, PACKAGE = "inkmorph"), args)),
+                     paste0("`", argument, "`"), fixed = TRUE, class = class,
+                     label = paste(entry, argument, deparse(wrong)))
+      }
+    }
+  }
+  unlink(output)
+  expect_identical(dir_listing(dir), "in.txt")
 })

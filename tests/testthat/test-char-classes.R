@@ -115,6 +115,8 @@ test_that("a non-character argument is an error that names it", {
     }
   }
   expect_error(is_alpha(1:3), "^`x` must be a character vector, not an integer vector$")
+  expect_error(.Call("is_alpha", 1:3, PACKAGE = "inkmorph"),
+               "^`x` must be a character vector, not an integer vector$", class = "inkmorph_error_argument")
 })
 
 test_that("a UTF-8 locale classifies the character itself", {

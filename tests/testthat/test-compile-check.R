@@ -51,22 +51,20 @@ test_that("requirement_preamble() loads the needed encoding last", {
 })
 
 test_that("parse_tex_log() finds TeX's first error, the command it names and the line", {
-  ns <- compile_internals()
   undefined <- c("(./rows.tex", "! Undefined control sequence.", "l.12 {\\HebAlef",
                  "                 {}}\\par", "! Emergency stop.")
-  expect_identical(ns$parse_tex_log(undefined),
+  expect_identical(parse_tex_log(undefined),
                    list(error = "! Undefined control sequence.", command = "\\HebAlef", line = 12L))
   in_macro <- c("! Undefined control sequence.", "<recently read> \\LVec ", "", "l.11 {$\\LVec {}",
                 "$}\\par")
-  expect_identical(ns$parse_tex_log(in_macro)$command, "\\LVec")
-  expect_identical(ns$parse_tex_log(in_macro)$line, 11L)
+  expect_identical(parse_tex_log(in_macro)$command, "\\LVec")
+  expect_identical(parse_tex_log(in_macro)$line, 11L)
   no_line <- c("! LaTeX Error: File `armtex.sty' not found.", "", "Type X to quit")
-  expect_identical(ns$parse_tex_log(no_line)$line, NA_integer_)
-  expect_identical(ns$parse_tex_log(c("This is pdfTeX", "Output written"))$error, NA_character_)
+  expect_identical(parse_tex_log(no_line)$line, NA_integer_)
+  expect_identical(parse_tex_log(c("This is pdfTeX", "Output written"))$error, NA_character_)
 })
 
 test_that("classify_tex_error() sorts TeX's errors into the fixture's reasons", {
-  ns <- compile_internals()
   cases <- c(
     "! Undefined control sequence." = "command not defined in its context",
     "! Font LHE/cmr/m/n/10=jerus10 at 10.0pt not loadable: Metric (TFM) file not found." =
@@ -80,12 +78,11 @@ test_that("classify_tex_error() sorts TeX's errors into the fixture's reasons", 
     "! LaTeX Error: Command \\textbullet invalid in math mode." = "command for the other mode",
     "! Extra }, or forgotten $." = "other TeX error"
   )
-  expect_identical(ns$classify_tex_error(names(cases)), unname(cases))
-  expect_identical(ns$classify_tex_error(NA_character_), NA_character_)
+  expect_identical(classify_tex_error(names(cases)), unname(cases))
+  expect_identical(classify_tex_error(NA_character_), NA_character_)
 })
 
 test_that("find_failures() finds every culprit, with and without TeX's line hint", {
-  ns <- compile_internals()
   bad <- c(3L, 4L, 17L, 40L)
   fake <- function(hint) {
     runs <- 0L
@@ -104,15 +101,15 @@ test_that("find_failures() finds every culprit, with and without TeX's line hint
   )
   for (name in names(hints)) {
     f <- fake(hints[[name]])
-    found <- ns$find_failures(1:40, f$compile)
+    found <- find_failures(1:40, f$compile)
     expect_identical(found$positions, bad, info = name)
     expect_identical(vapply(found$results, `[[`, "", "error"), paste("row", bad), info = name)
   }
   exact <- fake(hints$exact)
-  ns$find_failures(1:40, exact$compile)
+  find_failures(1:40, exact$compile)
   expect_lte(exact$runs, 1L + 2L * length(bad))
-  expect_identical(ns$find_failures(1:10, fake(hints$exact)$compile)$positions, c(3L, 4L))
-  expect_identical(ns$find_failures(integer(), fake(hints$exact)$compile)$positions, integer())
+  expect_identical(find_failures(1:10, fake(hints$exact)$compile)$positions, c(3L, 4L))
+  expect_identical(find_failures(integer(), fake(hints$exact)$compile)$positions, integer())
 })
 
 test_that("a real pdflatex run names the row that fails and TeX's reason", {
@@ -121,35 +118,34 @@ test_that("a real pdflatex run names the row that fails and TeX's reason", {
   dir <- withr::local_tempdir()
   preamble <- ns$requirement_preamble("T1", NA, character())
   texts <- c("\\textless ", "\\nosuchcommandhere ", "x", "\\leq ")
-  compile <- ns$group_compiler(preamble, texts, FALSE, dir, Sys.which("pdflatex"))
-  found <- ns$find_failures(seq_along(texts), compile)
+  compile <- group_compiler(preamble, texts, FALSE, dir, Sys.which("pdflatex"))
+  found <- find_failures(seq_along(texts), compile)
   expect_identical(found$positions, c(2L, 4L))
   expect_identical(found$results[[1]]$command, "\\nosuchcommandhere")
-  expect_identical(ns$classify_tex_error(vapply(found$results, `[[`, "", "error")),
+  expect_identical(classify_tex_error(vapply(found$results, `[[`, "", "error")),
                    c("command not defined in its context", "command for the other mode"))
   # A name with shell syntax in it reaches pdflatex as one argument.
   odd <- file.path(dir, "a b;$(touch x)")
-  expect_true(ns$run_pdflatex(ns$check_document(preamble, "x", FALSE), odd, Sys.which("pdflatex"))$ok)
+  expect_true(run_pdflatex(check_document(preamble, "x", FALSE), odd, Sys.which("pdflatex"))$ok)
   expect_false(file.exists("x"))
 })
 
 test_that("the whole table compiles as recorded, each row in its declared mode", {
   skip_without_pdflatex()
-  ns <- compile_internals()
-  recorded <- ns$read_compile_fixture(test_path("fixtures", "compile-results.tsv"))
-  failures <- ns$read_compile_fixture(test_path("fixtures", "compile-failures.tsv"))
+  recorded <- read_compile_fixture(test_path("fixtures", "compile-results.tsv"))
+  failures <- read_compile_fixture(test_path("fixtures", "compile-failures.tsv"))
   tab <- latex_table()
-  result <- ns$compile_check(tab)
+  result <- compile_check(tab)
 
   was <- recorded$found[match(result$code, recorded$code)]
   stopped <- result$found == "none" & !is.na(was) & was != "none"
-  expect_identical(ns$format_code(result$code[stopped]), character(),
+  expect_identical(format_code(result$code[stopped]), character(),
                    label = "rows that compiled and no longer compile")
   new_failure <- result$found == "none" & !(result$code %in% failures$code)
-  expect_identical(ns$format_code(result$code[new_failure]), character(),
+  expect_identical(format_code(result$code[new_failure]), character(),
                    label = "rows that fail and are not recorded as failing")
   disagree <- result$found != "none" & result$found != result$declared
-  expect_identical(ns$format_code(result$code[disagree]), character(),
+  expect_identical(format_code(result$code[disagree]), character(),
                    label = "rows that compile only in the other mode than declared")
   expect_identical(sort(recorded$code), sort(tab$code),
                    label = "rows of the fixture (rerun tools/compile-check.R when the table changes)")

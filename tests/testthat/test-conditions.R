@@ -1,56 +1,94 @@
-# The fields that classed conditions carry beside their message.
+# The conditions raised in R code carry the fields that the help page of
+# the conditions lists; the same fields as the native layer gives.
 
-test_that("an encoding error in a string names its element, byte and line", {
-  text <- "ok\nline two\nthree \xff"
-  Encoding(text) <- "UTF-8"
-  doors <- list(to_latex = function(x) to_latex(x), unmapped = function(x) unmapped(x))
-  for (door in names(doors)) {
-    err <- expect_error(doors[[door]](c("fine", NA, text)), class = "inkmorph_error_encoding")
-    expect_identical(err$element, 3L, label = door)
-    expect_identical(err$byte, 19, label = door)
-    expect_identical(err$line, 3, label = door)
-    expect_identical(err$path, NA_character_, label = door)
-  }
-})
+catch <- function(expr) tryCatch(expr, error = identity)
 
-test_that("an encoding error in a file names the file, byte and line", {
-  input <- local_bytes_file(c(charToRaw("one\ntwo\n\u00e9 "), as.raw(c(0xe2, 0x82, 0x41))))
-  doors <- list(
-    inkmorph_file = function(f) inkmorph_file(f, withr::local_tempfile(.local_envir = parent.frame(2))),
-    unmapped = function(f) unmapped(file = f)
-  )
-  for (door in names(doors)) {
-    err <- expect_error(doors[[door]](input), class = "inkmorph_error_encoding")
-    expect_identical(err$element, NA_integer_, label = door)
-    expect_identical(err$byte, 12, label = door)
-    expect_identical(err$line, 3, label = door)
-    expect_identical(err$path, input, label = door)
-  }
-})
-
-test_that("a file error is classed after its errno and carries the path and errno", {
-  dir <- local_dir()
-  input <- file.path(dir, "in.txt")
-  writeLines("text", input)
-  plain <- file.path(dir, "plain")
-  writeLines("not a directory", plain)
-  missing <- file.path(dir, "missing.txt")
+test_that("invalid UTF-8 in `x` is an encoding error with its element, byte and line", {
+  # Bytes, and where the faulty sequence starts in them.
   cases <- list(
-    list(call = function() inkmorph_file(missing, file.path(dir, "out")), errno = "ENOENT", value = 2L,
-         path = missing),
-    list(call = function() unmapped(file = missing), errno = "ENOENT", value = 2L, path = missing),
-    list(call = function() inkmorph_file(input, file.path(dir, "none", "out")), errno = "ENOENT",
-         value = 2L, path = file.path(dir, "none", "out")),
-    list(call = function() inkmorph_file(input, dir), errno = "EISDIR", value = 21L, path = dir),
-    list(call = function() inkmorph_file(input, file.path(plain, "out")), errno = "ENOTDIR", value = 20L,
-         path = file.path(plain, "out"))
+    list(c(0xff), 1, 1), list(c(0x61, 0xff), 2, 1), list(c(0x80), 1, 1),
+    list(c(0x61, 0x0a, 0x62, 0xc3), 4, 2), list(c(0xc3, 0x28), 1, 1),
+    list(c(0xc0, 0xaf), 1, 1), list(c(0xe0, 0x80, 0xaf), 1, 1),
+    list(c(0xed, 0xa0, 0x80), 1, 1), list(c(0xf4, 0x90, 0x80, 0x80), 1, 1),
+    list(c(0xf5, 0x80, 0x80, 0x80), 1, 1),
+    list(c(0xc3, 0xa9, 0x0a, 0x0a, 0xe2, 0x82, 0x61), 5, 3),
+    list(c(0xf0, 0x9f, 0x98, 0x80, 0x80), 5, 1),
+    list(c(0xe4, 0xb8, 0xad, 0x78, 0xe4, 0xb8), 5, 1)
   )
   for (case in cases) {
-    err <- expect_error(case$call(), class = "inkmorph_error_file")
-    expect_identical(class(err), c(paste0("inkmorph_error_", case$errno), "inkmorph_error_file",
-                                   "inkmorph_error", "error", "condition"))
-    expect_identical(err$errno, case$value)
-    expect_identical(err$path, case$path)
-    expect_match(conditionMessage(err), paste0("^File error: cannot [a-z]+ '", case$path, "': "))
+    bad <- rawToChar(as.raw(case[[1]]))
+    label <- paste(sprintf("%02X", case[[1]]), collapse = " ")
+    for (encoding in c("UTF-8", "bytes")) {
+      x <- c("fine", NA, bad)
+      Encoding(x) <- encoding
+      cnd <- catch(latex_requirements(x))
+      expect_s3_class(cnd, "inkmorph_error_encoding")
+      expect_identical(cnd[c("element", "byte", "line", "path")],
+                       list(element = 3L, byte = case[[2]], line = case[[3]], path = NA_character_),
+                       label = paste(label, encoding))
+    }
   }
+  # Unmarked bytes in a UTF-8 session, as a user types them: checked before
+  # any translation could turn them into "<ff>".
+  local_utf8_ctype()
+  cnd <- catch(latex_requirements("\xff"))
+  expect_s3_class(cnd, "inkmorph_error_encoding")
+  expect_identical(cnd$element, 1L)
+  expect_identical(conditionMessage(cnd), "invalid UTF-8 in element 1 of `x` at byte 1 (line 1)")
+  expect_identical(class(catch(to_latex("\xff"))), class(cnd))
+})
+
+test_that("text in Latin-1 and valid UTF-8 in every marking are read as text", {
+  local_utf8_ctype()
+  latin1 <- iconv("\u00e9", "UTF-8", "latin1")
+  expect_identical(Encoding(latin1), "latin1")
+  utf8 <- "\u00e9"
+  as_bytes <- utf8
+  Encoding(as_bytes) <- "bytes"
+  unmarked <- rawToChar(charToRaw(utf8))
+  for (x in list(latin1, as_bytes, unmarked)) {
+    expect_identical(latex_requirements(x, details = TRUE)$char, "\u00e9")
+  }
+})
+
+test_that("a file with invalid UTF-8 is an encoding error with its byte, line and path", {
+  path <- local_bytes_file(as.raw(c(0x61, 0x0a, 0x00, 0x0a, 0x62, 0xc3, 0xa9, 0xe2, 0x82, 0x0a)))
+  cnd <- catch(latex_requirements(file = path))
+  expect_s3_class(cnd, "inkmorph_error_encoding")
+  expect_identical(cnd[c("element", "byte", "line", "path")],
+                   list(element = NA_integer_, byte = 8, line = 3, path = path))
+  expect_identical(conditionMessage(cnd), sprintf("invalid UTF-8 in '%s' at byte 8 (line 3)", path))
+  # A NUL is a character of the file, not the end of it; and it hides no
+  # fault: C3 00 A9 is a cut sequence, not an e acute.
+  expect_identical(latex_requirements(file = local_bytes_file(as.raw(c(0x00, 0xc3, 0xa9))), details = TRUE)$char,
+                   "\u00e9")
+  cut <- catch(latex_requirements(file = local_bytes_file(as.raw(c(0x61, 0xc3, 0x00, 0xa9)))))
+  expect_identical(cut$byte, 2)
+})
+
+test_that("a file that cannot be read is a file error named after its errno", {
+  dir <- local_dir()
+  missing <- file.path(dir, "missing.txt")
+  cases <- list(
+    list(path = missing, name = "ENOENT", errno = 2L, reason = "No such file or directory"),
+    list(path = dir, name = "EISDIR", errno = 21L, reason = "Is a directory")
+  )
+  locked <- file.path(dir, "locked.txt")
+  writeLines("x", locked)
+  Sys.chmod(locked, "000")
+  # Permissions do not stop the superuser.
+  if (file.access(locked, 4L) != 0L) {
+    cases <- c(cases, list(list(path = locked, name = "EACCES", errno = 13L, reason = "Permission denied")))
+  }
+  for (case in cases) {
+    cnd <- catch(latex_requirements(file = case$path))
+    expect_identical(class(cnd), c(paste0("inkmorph_error_", case$name), "inkmorph_error_file",
+                                   "inkmorph_error", "error", "condition"))
+    expect_identical(cnd$path, case$path)
+    expect_identical(cnd$errno, case$errno)
+    expect_match(conditionMessage(cnd), paste0("'", case$path, "': ", case$reason), fixed = TRUE)
+  }
+  # `~` is expanded before the file is looked at.
+  withr::local_envvar(HOME = dir)
+  expect_identical(catch(latex_requirements(file = "~/missing.txt"))$path, missing)
 })

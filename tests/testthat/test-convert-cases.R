@@ -2,8 +2,6 @@
 # (to_latex() and inkmorph_file()), which must agree with each other and
 # with the character-by-character reference built from inkmorph().
 
-# NA expected: the text depends on rows still being filled in, so the
-# reference alone decides it.
 conversion_cases <- data.frame(
   what = c(
     "empty input", "trailing space kept before a letter", "trailing space kept before a line end",
@@ -21,8 +19,8 @@ conversion_cases <- data.frame(
   expected = c(
     "", "\\textless a", "\\textless \n", "\\textless ", "\\textless \\textgreater ",
     "50\\% of 100\\%", "\\emph\\{x\\} \\alpha", "(e, f, i, o) E O",
-    NA, NA, NA, NA, "\U0001F600",
-    "a\tb", "one\r\ntwo\r\n", NA, NA
+    "\\'e", "\\ss{}", "\u4e2d", "\\mathbf{A}", "\U0001F600",
+    "a\tb", "one\r\ntwo\r\n", "\ufeffx", "x \\textless  5\\'e\u4e2d\t\\\\#\r\n\\mathbf{A}\\%"
   ),
   stringsAsFactors = FALSE
 )
@@ -32,9 +30,7 @@ test_that("both doors write the expected bytes for every case", {
   for (i in seq_len(nrow(conversion_cases))) {
     case <- conversion_cases[i, ]
     expected <- reference_latex(case$input)
-    if (!is.na(case$expected)) {
-      expect_identical(expected, case$expected, label = paste("reference:", case$what))
-    }
+    expect_identical(expected, case$expected, label = paste("reference:", case$what))
     expect_identical(to_latex(case$input), expected, label = paste("to_latex:", case$what))
     expect_identical(convert_via_file(case$input), utf8_bytes(expected),
                      label = paste("inkmorph_file:", case$what))

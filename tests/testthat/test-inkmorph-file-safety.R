@@ -66,7 +66,6 @@ test_that("an unreadable input is a file error naming the reason", {
 })
 
 test_that("a full device is a write error and stays a device", {
-  skip_on_os("windows")
   skip_if_not(identical(unname(Sys.info()[["effective_user"]]), "root"), "mknod needs root")
   dir <- local_dir()
   # A private device with the numbers of /dev/full: a faulty replace would
@@ -85,7 +84,6 @@ test_that("a full device is a write error and stays a device", {
 })
 
 test_that("a device or FIFO output is written directly, never replaced", {
-  skip_on_os("windows")
   input <- local_bytes_file("<x>")
   expect_identical(inkmorph_file(input, "/dev/null"), "/dev/null")
   expect_identical(system2("stat", c("-c", "%F", "/dev/null"), stdout = TRUE), "character special file")
@@ -116,7 +114,6 @@ test_that("input and output may be the same file", {
 })
 
 test_that("a replaced file keeps its permission bits; a new one follows the umask", {
-  skip_on_os("windows")
   dir <- local_dir()
   input <- local_bytes_file("<")
   existing <- file.path(dir, "existing.tex")
@@ -134,7 +131,6 @@ test_that("a replaced file keeps its permission bits; a new one follows the umas
 })
 
 test_that("a symbolic link output replaces its target and stays a link", {
-  skip_on_os("windows")
   dir <- local_dir()
   input <- local_bytes_file("<")
   dir.create(file.path(dir, "real"))
@@ -157,7 +153,7 @@ test_that("a symbolic link output replaces its target and stays a link", {
 
 test_that("arguments are checked and ~ is expanded", {
   input <- local_bytes_file("<")
-  expect_error(inkmorph_file(c("a", "b"), "out"), "`input` must be a single non-NA string",
+  expect_error(inkmorph_file(c("a", "b"), "out"), "`input` must be a string, not a character vector of length 2",
                class = "inkmorph_error_argument")
   expect_error(inkmorph_file(input, NA_character_), "`output`", class = "inkmorph_error_argument")
   expect_error(inkmorph_file(1, "out"), class = "inkmorph_error_argument")

@@ -2,7 +2,6 @@
 # and signals the interrupt. Run in a child R process that receives SIGINT.
 
 test_that("an interrupted file conversion leaves nothing behind", {
-  skip_on_os("windows")
   skip_if_not_installed("callr")
   dir <- local_dir()
   input <- file.path(dir, "big.txt")

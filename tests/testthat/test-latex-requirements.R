@@ -48,22 +48,21 @@ test_that("the installed inkmorph.sty holds the declarations the table calls for
 
 test_that("a multilingual text, converted with math in \\ensuremath, compiles under its preamble", {
   skip_without_pdflatex()
-  ns <- compile_internals()
   lines <- readLines(test_path("fixtures", "running-text.txt"), encoding = "UTF-8")
   body <- paste0(to_latex(lines, math = "ensuremath"), "\\par")
   dir <- withr::local_tempdir()
   document <- c("\\documentclass{article}", latex_requirements(lines),
                 "\\begin{document}", body, "\\end{document}")
-  result <- ns$run_pdflatex(document, dir, Sys.which("pdflatex"), dirname(latex_support_path()))
+  result <- run_pdflatex(document, dir, Sys.which("pdflatex"), dirname(latex_support_path()))
   expect_identical(result$error, NA_character_)
   expect_true(result$ok)
 })
 
 test_that("every row compiles in running text under its preamble and inkmorph.sty", {
   skip_without_pdflatex()
-  result <- compile_internals()$compile_check(support = TRUE)
+  result <- compile_check(support = TRUE)
   none <- result$code[result$found == "none"]
-  expect_identical(compile_internals()$format_code(none), character())
+  expect_identical(format_code(none), character())
 })
 
 test_that("the README's bibliography, with Arabic in \\textRL, compiles under its preamble", {
@@ -79,7 +78,7 @@ test_that("the README's bibliography, with Arabic in \\textRL, compiles under it
                 "\\usepackage[arabic,english]{babel}", preamble[length(preamble)],
                 "\\begin{document}", "\\begin{enumerate}", entries, "\\end{enumerate}",
                 "\\end{document}")
-  result <- compile_internals()$run_pdflatex(document, withr::local_tempdir(), Sys.which("pdflatex"),
+  result <- run_pdflatex(document, withr::local_tempdir(), Sys.which("pdflatex"),
                                              dirname(latex_support_path()))
   expect_identical(result$error, NA_character_)
   expect_true(result$ok)

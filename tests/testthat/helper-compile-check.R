@@ -1,8 +1,10 @@
 # The compile check: typesets every table row with pdfLaTeX in the context
 # that row_requirements() gives it and reports whether it compiles in text
-# mode, in math mode, or not at all, with TeX's reason. Internal: run by
-# tools/compile-check.R, which records the result as the test fixtures, and
-# by the tests, which compare a fresh run with those fixtures.
+# mode, in math mode, or not at all, with TeX's reason. Developer tooling,
+# not part of the installed package: the tests source it as a helper (in
+# an environment that sees the package's internals) and compare a fresh
+# run with the recorded fixtures; tools/compile-check.R sources it the same
+# way and records the fixtures.
 
 # Lines that every checking document adds after its packages. A text
 # command in math mode, which LaTeX only warns about, and a character that
@@ -200,12 +202,30 @@ locate_definitions <- function(commands, texmf = NULL) {
   found
 }
 
+# The functions a pdflatex job runs, copied into an environment of their
+# own (under the global one) so that a job can be shipped to a worker
+# process that knows nothing of the package or the tests.
+check_job_functions <- c("check_preamble_lines", "row_line", "check_document", "parse_tex_log",
+                         "run_pdflatex", "group_compiler", "find_failures")
+
+check_job_environment <- function(...) {
+  env <- list2env(list(...), parent = globalenv())
+  for (name in check_job_functions) {
+    value <- get(name)
+    if (is.function(value)) environment(value) <- env
+    assign(name, value, envir = env)
+  }
+  env
+}
+
 # Runs every group of `jobs` (a list of list(preamble, texts, math,
 # positions)) in parallel and returns, per job, the failing positions with
-# TeX's results.
+# TeX's results. The workers are separate R processes, stopped before
+# this returns: a forked child that runs pdflatex can be reaped by another
+# SIGCHLD handler of the session (processx installs one), after which R
+# fails to terminate it when the session ends.
 run_check_jobs <- function(jobs, dir, pdflatex, cores, texinputs = NULL) {
-  work <- function(j) {
-    job <- jobs[[j]]
+  work <- function(job, j) {
     compile <- group_compiler(job$preamble, job$texts, job$math,
                               file.path(dir, j), pdflatex, texinputs)
     probe <- compile(integer())
@@ -216,11 +236,13 @@ run_check_jobs <- function(jobs, dir, pdflatex, cores, texinputs = NULL) {
     }
     find_failures(seq_along(job$texts), compile)
   }
-  if (cores > 1L && .Platform$OS.type == "unix") {
-    parallel::mclapply(seq_along(jobs), work, mc.cores = cores, mc.preschedule = TRUE)
-  } else {
-    lapply(seq_along(jobs), work)
-  }
+  environment(work) <- check_job_environment(dir = dir, pdflatex = pdflatex, texinputs = texinputs)
+  cores <- min(cores, length(jobs))
+  if (cores <= 1L) return(Map(work, jobs, seq_along(jobs)))
+  cluster <- parallel::makePSOCKcluster(cores)
+  on.exit(parallel::stopCluster(cluster), add = TRUE)
+  parallel::clusterMap(cluster, work, jobs, seq_along(jobs), SIMPLIFY = FALSE,
+                       .scheduling = "dynamic")
 }
 
 # Splits rows (by index into `table`) into jobs: one preamble and one mode
@@ -270,26 +292,23 @@ check_cores <- function() {
   max(1L, parallel::detectCores(), na.rm = TRUE)
 }
 
-#' Compile-check table rows with pdfLaTeX
-#'
-#' Each row is typeset in the context of row_requirements(), first in its
-#' declared mode; a row that fails there is tried in the other mode.
-#'
-#' @param table Rows to check, with the columns of latex_table().
-#' @param pdflatex Path of the pdflatex program.
-#' @param cores Parallel pdflatex runs.
-#' @param batch_size Rows per document.
-#' @param locate Look undefined commands up in the TeX tree to tell a
-#'   command that no package defines from one defined elsewhere.
-#' @param support Typeset every row in running T1 text under the preamble
-#'   of latex_requirements() (with inkmorph.sty) instead of in its script's
-#'   own context.
-#' @return A data frame with one row per table row: `code`, `latex`,
-#'   `block`, `declared` (the table's mode), `context`, `packages`,
-#'   `found` ("text", "math" or "none"), and for a row that fails in its
-#'   declared mode `error` (TeX's first error line), `command` (the command
-#'   it names) and `reason`.
-#' @noRd
+# Compile-checks table rows with pdfLaTeX. Each row is typeset in the
+# context of row_requirements(), first in its declared mode; a row that
+# fails there is tried in the other mode.
+#
+# `table`: rows to check, with the columns of latex_table(); `pdflatex`:
+# the program; `cores`: parallel pdflatex runs; `batch_size`: rows per
+# document; `locate`: look undefined commands up in the TeX tree, to tell a
+# command that no package defines from one defined elsewhere; `support`:
+# typeset every row in running T1 text under the preamble of
+# latex_requirements() (with inkmorph.sty) instead of in its script's own
+# context.
+#
+# Returns a data frame with one row per table row: `code`, `latex`,
+# `block`, `declared` (the table's mode), `context`, `packages`, `found`
+# ("text", "math" or "none"), and for a row that fails in its declared
+# mode `error` (TeX's first error line), `command` (the command it names)
+# and `reason`.
 compile_check <- function(table = latex_table(), pdflatex = Sys.which("pdflatex"),
                           cores = check_cores(), batch_size = 24L,
                           locate = FALSE, support = FALSE) {

@@ -1,0 +1,78 @@
+# The fields of the conditions raised by the native layer, and their
+# agreement with the ones raised in R code for the same fault.
+
+catch <- function(expr) tryCatch(expr, error = identity)
+
+# The whole file needs a native layer that attaches fields to its
+# conditions; without them every test here would fail on the first field.
+
+encoding_fields <- function(cnd) cnd[c("element", "byte", "line", "path")]
+
+test_that("invalid UTF-8 in `x` gives the element, byte and line in every function", {
+  x <- c("fine", NA, rawToChar(as.raw(c(0x61, 0x0a, 0x62, 0x0a, 0xe2, 0x82, 0x63))))
+  Encoding(x) <- "UTF-8"
+  expected <- list(element = 3L, byte = 5, line = 3, path = NA_character_)
+  for (f in list(to_latex = to_latex, unmapped = unmapped, latex_requirements = latex_requirements)) {
+    cnd <- catch(f(x))
+    expect_s3_class(cnd, "inkmorph_error_encoding")
+    expect_identical(encoding_fields(cnd), expected)
+  }
+})
+
+test_that("the native decoder and the R check place every fault at the same byte", {
+  local_utf8_ctype()
+  invalid <- c(
+    "\x80", "\xbf", "\xc3", "\xc3(", "\xe9", "\xe9abc", "\xe2\x82", "\xc0\xaf", "\xc1\xbf",
+    "\xe0\x80\xaf", "\xed\xa0\x80", "\xf0\x80\x80\xaf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80",
+    "\xf8\x88\x80\x80\x80", "\xfe", "\xff", "a\xff", "\xc3\xa9\n\xe2\x82a", "\xf0\x9f\x98\x80\x80"
+  )
+  for (text in invalid) {
+    native <- catch(to_latex(text))
+    in_r <- catch(latex_requirements(text))
+    expect_identical(encoding_fields(in_r), encoding_fields(native),
+                     label = paste(sprintf("%02X", as.integer(charToRaw(text))), collapse = " "))
+  }
+})
+
+test_that("invalid UTF-8 in a file gives the byte, line and path in every function", {
+  path <- local_bytes_file(as.raw(c(0x61, 0x0a, 0x62, 0xc3, 0xa9, 0x0a, 0xff, 0x0a)))
+  expected <- list(element = NA_integer_, byte = 7, line = 3, path = path)
+  calls <- list(
+    inkmorph_file = function() inkmorph_file(path, withr::local_tempfile()),
+    unmapped = function() unmapped(file = path),
+    latex_requirements = function() latex_requirements(file = path)
+  )
+  for (name in names(calls)) {
+    cnd <- catch(calls[[name]]())
+    expect_s3_class(cnd, "inkmorph_error_encoding")
+    expect_identical(encoding_fields(cnd), expected, label = name)
+  }
+})
+
+test_that("a file that cannot be opened is a file error with its path and errno", {
+  dir <- local_dir()
+  missing <- file.path(dir, "missing.txt")
+  calls <- list(
+    inkmorph_file = function(path) inkmorph_file(path, file.path(dir, "out.tex")),
+    unmapped = function(path) unmapped(file = path),
+    latex_requirements = function(path) latex_requirements(file = path)
+  )
+  cases <- list(list(path = missing, name = "ENOENT", errno = 2L),
+                list(path = dir, name = "EISDIR", errno = 21L))
+  for (name in names(calls)) {
+    for (case in cases) {
+      cnd <- catch(calls[[name]](case$path))
+      label <- paste(name, case$name)
+      expect_identical(class(cnd), c(paste0("inkmorph_error_", case$name), "inkmorph_error_file",
+                                     "inkmorph_error", "error", "condition"), label = label)
+      expect_identical(cnd$path, case$path, label = label)
+      expect_identical(cnd$errno, case$errno, label = label)
+    }
+  }
+  # An output in a directory that does not exist.
+  input <- local_bytes_file("<")
+  cnd <- catch(inkmorph_file(input, file.path(dir, "no-such-dir", "out.tex")))
+  expect_s3_class(cnd, "inkmorph_error_ENOENT")
+  expect_identical(cnd$errno, 2L)
+  expect_type(cnd$path, "character")
+})
