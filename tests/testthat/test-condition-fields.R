@@ -3,8 +3,6 @@
 
 catch <- function(expr) tryCatch(expr, error = identity)
 
-# The whole file needs a native layer that attaches fields to its
-# conditions; without them every test here would fail on the first field.
 
 encoding_fields <- function(cnd) cnd[c("element", "byte", "line", "path")]
 
