@@ -3,7 +3,6 @@
 
 catch <- function(expr) tryCatch(expr, error = identity)
 
-
 encoding_fields <- function(cnd) cnd[c("element", "byte", "line", "path")]
 
 test_that("invalid UTF-8 in `x` gives the element, byte and line in every function", {
