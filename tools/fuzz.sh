@@ -7,6 +7,11 @@
 #
 # Usage: tools/fuzz.sh [SOURCE_TREE]
 #   FUZZ_SECONDS        time per target (default 60)
+#   FUZZ_MAX_LEN        longest input (default 2048: the converter carries at
+#                       most a character's bytes and a few flags from block to
+#                       block, and the cut plans draw blocks of up to 575
+#                       bytes, so longer inputs repeat what shorter ones show
+#                       at a fraction of the executions)
 #   FUZZ_JOBS           targets at once (default: the number of cores)
 #   INKMORPH_PROOF_WORK work directory (default: a fresh temporary one)
 set -euo pipefail
@@ -14,6 +19,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_tree=$(cd "${1:-$here/..}" && pwd)
 seconds=${FUZZ_SECONDS:-60}
+max_len=${FUZZ_MAX_LEN:-2048}
 work=${INKMORPH_PROOF_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/inkmorph-fuzz.XXXXXX")}
 mkdir -p "$work/bin" "$work/crashes"
 
@@ -32,7 +38,7 @@ run_target() {  # target binary
   # the committed seeds stay as they are.
   rm -rf "$work/corpus-$name"
   cp -r "$here/fuzz/corpus" "$work/corpus-$name"
-  if "$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 \
+  if "$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$work/crashes/$name-" "$work/corpus-$name" > "$work/$name.log" 2>&1; then
     echo 0 > "$work/$name.status"
   else
