@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Runs the exhaustive lookup check once, then each libFuzzer target for a
-# bounded time from the committed seed corpus. Fails on any disagreement,
-# crash or sanitizer report; the input that caused it is kept in the work
-# directory (copy it into tools/fuzz/corpus/ as crash-<name> once fixed).
+# bounded time from the committed seed corpus, as many targets at once as
+# there are cores. Fails on any disagreement, crash or sanitizer report; the
+# input that caused it is kept in the work directory (copy it into
+# tools/fuzz/corpus/ as crash-<name> once fixed).
 #
 # Usage: tools/fuzz.sh [SOURCE_TREE]
 #   FUZZ_SECONDS        time per target (default 60)
+#   FUZZ_MAX_LEN        longest input (default 2048: the converter carries at
+#                       most a character's bytes and a few flags from block to
+#                       block, and the cut plans draw blocks of up to 575
+#                       bytes, so longer inputs repeat what shorter ones show
+#                       at a fraction of the executions)
+#   FUZZ_JOBS           targets at once (default: the number of cores)
 #   INKMORPH_PROOF_WORK work directory (default: a fresh temporary one)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_tree=$(cd "${1:-$here/..}" && pwd)
 seconds=${FUZZ_SECONDS:-60}
+max_len=${FUZZ_MAX_LEN:-2048}
 work=${INKMORPH_PROOF_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/inkmorph-fuzz.XXXXXX")}
 mkdir -p "$work/bin" "$work/crashes"
 
@@ -23,19 +31,41 @@ t0=$(date +%s)
 echo "fuzz: check_lookup took $(( $(date +%s) - t0 )) s"
 
 export UBSAN_OPTIONS="print_stacktrace=1"
-for target in "$work"/bin/fuzz_*; do
+run_target() {  # target binary
+  local target=$1 name
   name=$(basename "$target")
   # The fuzzer adds what it finds to its first corpus directory: a copy, so
   # the committed seeds stay as they are.
   rm -rf "$work/corpus-$name"
   cp -r "$here/fuzz/corpus" "$work/corpus-$name"
-  echo "fuzz: $name for $seconds s"
-  if ! "$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 \
+  if "$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$work/crashes/$name-" "$work/corpus-$name" > "$work/$name.log" 2>&1; then
+    echo 0 > "$work/$name.status"
+  else
+    echo 1 > "$work/$name.status"
+  fi
+}
+mapfile -t targets < <(printf '%s\n' "$work"/bin/fuzz_*)
+jobs=${FUZZ_JOBS:-$(nproc)}
+echo "fuzz: ${#targets[@]} targets for $seconds s each, $jobs at once"
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+  run_target "$target" &
+  running=$((running + 1))
+done
+wait
+failed=0
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  if [ "$(cat "$work/$name.status" 2>/dev/null)" != 0 ]; then
     tail -n 60 "$work/$name.log" >&2
     echo "fuzz: FAILED, $name; input kept in $work/crashes/" >&2
-    exit 1
+    failed=1
+    continue
   fi
-  grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$work/$name.log" || true
+  echo "fuzz: $name: $(grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$work/$name.log" |
+    sed 's/^stat:://' | tr -s ' \n' ' ')"
 done
+[ "$failed" -eq 0 ] || exit 1
 echo "fuzz: passed (work directory $work)"

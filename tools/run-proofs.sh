@@ -7,6 +7,8 @@
 #
 # Usage: bash tools/run-proofs.sh
 #   FUZZ_SECONDS  time per fuzz target (default 60)
+#   INKMORPH_LIB  a library where inkmorph is installed already, with debug
+#                 information, for the valgrind run (default: it builds one)
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

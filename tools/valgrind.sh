@@ -3,10 +3,21 @@
 # invalid read or write, use of uninitialised memory, bad free or definite
 # leak. valgrind's own exit status is not trusted alone: its log is read too.
 #
+# A few R processes run under valgrind, one per core, sharing the test files
+# through a queue: starting R and testthat under valgrind costs half a
+# minute, paid once per process rather than once per file. Where an
+# uninitialised value comes from is not tracked by default (it makes
+# memcheck several times slower and finds nothing more); set
+# VALGRIND_TRACK_ORIGINS=yes to see it when a run reports one.
+#
 # Usage: tools/valgrind.sh [SOURCE_TREE]
-#   SOURCE_TREE         package tree to build (default: this repository)
-#   INKMORPH_PROOF_WORK work directory (default: a fresh temporary one)
-#   VALGRIND_JOBS       test files run at once (default: the number of cores)
+#   SOURCE_TREE            package tree whose tests run (default: this repository)
+#   INKMORPH_LIB           a library where inkmorph is installed already, built
+#                          with -g (Debian's R builds with -g -O2); default:
+#                          build the source tree with -g -O2 into the work directory
+#   INKMORPH_PROOF_WORK    work directory (default: a fresh temporary one)
+#   VALGRIND_JOBS          R processes at once (default: the number of cores)
+#   VALGRIND_TRACK_ORIGINS yes to track the origins of uninitialised values
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -15,57 +26,80 @@ work=${INKMORPH_PROOF_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/inkmorph-valgrind.XXXXX
 rm -rf "$work/lib"
 mkdir -p "$work/lib"
 
-# Build from a copy, so that no object file lands in the source tree. With
-# debug information and the usual -O2: at -O1 libstdc++ template instances
-# stay out of line, exported as weak symbols, and the test of the library's
-# exports would fail for a reason that is not ours.
+# The tests run from a copy, so that nothing lands in the source tree.
 rsync -a --delete --exclude .git --exclude "*.o" --exclude "*.so" "$source_tree/" "$work/pkg/"
-cat > "$work/Makevars" <<MAKEVARS
+# The TeX compile check takes minutes and exercises pdflatex, not our code.
+export INKMORPH_SKIP_TEX=true
+
+if [ -n "${INKMORPH_LIB:-}" ]; then
+  lib=$(cd "$INKMORPH_LIB" && pwd)
+  [ -f "$lib/inkmorph/DESCRIPTION" ] || { echo "valgrind: no inkmorph in $lib" >&2; exit 1; }
+else
+  # With debug information and the usual -O2: at -O1 libstdc++ template
+  # instances stay out of line, exported as weak symbols, and the test of
+  # the library's exports would fail for a reason that is not ours.
+  lib="$work/lib"
+  cat > "$work/Makevars" <<MAKEVARS
 CFLAGS = -g -O2
 CXXFLAGS = -g -O2
 CXX17FLAGS = -g -O2
 MAKEVARS
-export R_MAKEVARS_USER="$work/Makevars"
-# The TeX compile check takes minutes and exercises pdflatex, not our code.
-export INKMORPH_SKIP_TEX=true
-
-if ! R CMD INSTALL --preclean -l "$work/lib" "$work/pkg" > "$work/install.log" 2>&1; then
-  cat "$work/install.log"
-  echo "valgrind: installing the package failed" >&2
+  if ! R_MAKEVARS_USER="$work/Makevars" R CMD INSTALL --preclean -l "$lib" "$work/pkg" > "$work/install.log" 2>&1; then
+    cat "$work/install.log"
+    echo "valgrind: installing the package failed" >&2
+    exit 1
+  fi
+fi
+# Without debug information memcheck's reports name no line.
+so="$lib/inkmorph/libs/inkmorph.so"
+if ! readelf -S "$so" 2>/dev/null | grep -q '\.debug_info'; then
+  echo "valgrind: $so has no debug information" >&2
   exit 1
 fi
 
 # Exit status 99 marks valgrind's own findings, apart from a test failure.
-valgrind="valgrind --tool=memcheck --error-exitcode=99 --track-origins=yes"
+valgrind="valgrind --tool=memcheck --error-exitcode=99 --track-origins=${VALGRIND_TRACK_ORIGINS:-no}"
 valgrind+=" --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite"
 valgrind+=" --suppressions=$here/valgrind-r.supp"
 
-# One R process under valgrind per test file, as many at once as there are
-# cores: the slowest file, not the sum, sets the time.
+# The queue: one entry per test file, the largest files first so that a
+# long one does not start last.
 logs="$work/logs"
-rm -rf "$logs"
-mkdir -p "$logs"
-run_file() {  # test file
-  local name
-  name=$(basename "$1" .R)
-  (cd "$work/pkg" && R_LIBS="$work/lib" R -d "$valgrind --log-file=$logs/$name.valgrind" \
-    --vanilla --no-echo -f "$here/run-test-file.R" --args "$1") > "$logs/$name.out" 2>&1
-  echo $? > "$logs/$name.status"
-}
-export -f run_file
-export work logs here valgrind
-printf '%s\n' "$work"/pkg/tests/testthat/test-*.R |
-  xargs -P "${VALGRIND_JOBS:-$(nproc)}" -I{} bash -c 'run_file "$1"' _ {}
+queue="$work/queue"
+rm -rf "$logs" "$queue"
+mkdir -p "$logs" "$queue"
+n=0
+while read -r _ test_file; do
+  n=$((n + 1))
+  printf '%s\n' "$test_file" > "$queue/$(printf '%03d' "$n")-$(basename "$test_file")"
+done < <(for f in "$work"/pkg/tests/testthat/test-*.R; do echo "$(wc -c < "$f") $f"; done | sort -rn)
+[ "$n" -gt 0 ] || { echo "valgrind: no test files" >&2; exit 1; }
+
+jobs=${VALGRIND_JOBS:-$(nproc)}
+[ "$jobs" -le "$n" ] || jobs=$n
+pids=()
+for worker in $(seq 1 "$jobs"); do
+  (cd "$work/pkg" && R_LIBS="$lib" R -d "$valgrind --log-file=$logs/worker-$worker.valgrind" \
+    --vanilla --no-echo -f "$here/run-test-file.R" --args --queue "$queue" > "$logs/worker-$worker.out" 2>&1
+   echo $? > "$logs/worker-$worker.status") &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || true; done
 
 # The findings that count, as memcheck words them.
 findings='Invalid (read|write|free)|Mismatched free|uninitialised|Source and destination overlap'
 findings+='|are definitely lost in loss record|Process terminating with default action'
 failed=0
-for test_file in "$work"/pkg/tests/testthat/test-*.R; do
-  name=$(basename "$test_file" .R)
+left=$(find "$queue" -name '*.R' | wc -l)
+if [ "$left" -ne 0 ]; then
+  echo "valgrind: $left test files were never run" >&2
+  failed=1
+fi
+for worker in $(seq 1 "$jobs"); do
+  name=worker-$worker
   log="$logs/$name.valgrind"
   status=$(cat "$logs/$name.status" 2>/dev/null || echo missing)
-  grep -E "^$name.R: [0-9]+ passed" "$logs/$name.out" || true
+  grep -E '^test-.*\.R: [0-9]+ passed' "$logs/$name.out" || true
   errors=$(sed -n 's/.*ERROR SUMMARY: \([0-9]*\) errors.*/\1/p' "$log" 2>/dev/null | tail -n 1)
   if [ -z "$errors" ]; then
     cat "$logs/$name.out" >&2
@@ -78,7 +112,8 @@ for test_file in "$work"/pkg/tests/testthat/test-*.R; do
       show { print }
       /^==[0-9]+== $/ { show = 0 }
     ' "$log" >&2
-    echo "valgrind: $name: $errors errors (log $log)" >&2
+    echo "valgrind: $name: $errors errors (log $log; its test files:" \
+      "$(grep -oE '^test-[^:]*\.R' "$logs/$name.out" | tr '\n' ' '))" >&2
     failed=1
   elif [ "$status" != 0 ]; then
     cat "$logs/$name.out" >&2

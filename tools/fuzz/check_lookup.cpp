@@ -80,19 +80,23 @@ void check_lookup() {
   check_range_by_scan(0, SCANNED_END);
   check_range_by_scan(0x7FFF0000, 0x80010000);  // where a signed compare would go wrong
   check_range_by_scan(0xFFFF0000, 0x100000000);
-  const auto bad = first_failure(SCANNED_END, 0x100000000, [](std::uint32_t c) {
-    return find_latex(c) == LATEX_NOT_FOUND;
-  });
-  if (bad != 0x100000000) fail("nothing found above the keys", bad, find_latex(static_cast<std::uint32_t>(bad)), LATEX_NOT_FOUND);
 }
 
 void check_fast_paths() {
+  // One pass over every 32-bit code, since find_latex() is most of the
+  // time: the fast path agrees with it everywhere, and above the keys it
+  // finds nothing.
   const auto bad = first_failure(0, 0x100000000, [](std::uint32_t c) {
-    return latex_fast_find(c) == find_latex(c);
+    const int row = find_latex(c);
+    return latex_fast_find(c) == row && (c < SCANNED_END || row == LATEX_NOT_FOUND);
   });
   if (bad != 0x100000000) {
-    fail("latex_fast_find against find_latex", bad, latex_fast_find(static_cast<std::uint32_t>(bad)),
-         find_latex(static_cast<std::uint32_t>(bad)));
+    const auto c = static_cast<std::uint32_t>(bad);
+    if (latex_fast_find(c) != find_latex(c)) {
+      fail("latex_fast_find against find_latex", bad, latex_fast_find(c), find_latex(c));
+    } else {
+      fail("nothing found above the keys", bad, find_latex(c), LATEX_NOT_FOUND);
+    }
   }
   for (int byte = 0; byte < 256; ++byte) {
     // A byte is copied as itself only when it is ASCII and has no row, or

@@ -7,8 +7,9 @@
 // the input), in each of the three ways of writing math, each with the
 // text's control-word spaces written bare and kept. Properties:
 // - nothing is read or written out of bounds (every block and every output
-//   buffer is a heap block of its exact size, watched by AddressSanitizer),
-//   and no call claims more input or output than it was given;
+//   buffer given to a call starts a heap block and ends where the memory
+//   after it is poisoned, watched by AddressSanitizer), and no call claims
+//   more input or output than it was given;
 // - on valid UTF-8 the output equals that of the plain reference
 //   conversion, and the non-ASCII flag tells whether it holds such a byte;
 // - on invalid UTF-8 the converter stops at the same byte offset, with the
@@ -21,11 +22,62 @@
 #include <memory>
 #include <string>
 
+#include <sanitizer/asan_interface.h>
+
 #include "check.h"
 #include "core/convert/stream_converter.h"
 #include "reference_convert.h"
 
+#if !defined(__has_feature)
+#define __has_feature(x) 0
+#endif
+#if !__has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#error "fuzz_convert proves its bounds with AddressSanitizer: build it with -fsanitize=address"
+#endif
+
 namespace {
+
+// A heap block reused from call to call, of which a call sees only the
+// first n bytes: the rest is poisoned, so a read or write past the n bytes
+// is reported as surely as past the end of a block of exactly n bytes, and
+// one before the start falls in the allocator's redzone. A fresh block per
+// call made the allocator the bulk of each run (tens of thousands of blocks
+// per input, each with a stack trace recorded and a quarantine slot), and
+// poisoning the whole block anew per call made the shadow memset the bulk:
+// only the bytes between the last call's size and this one's change state.
+template <typename T>
+class Window {
+ public:
+  T* expose(std::size_t n) {
+    if (n > capacity_ || !block_) {
+      release();
+      capacity_ = std::max({n, 2 * capacity_, std::size_t{64}});
+      block_.reset(new T[capacity_]);
+      ASAN_POISON_MEMORY_REGION(block_.get(), capacity_ * sizeof(T));
+      exposed_ = 0;
+    }
+    T* const b = block_.get();
+    if (n > exposed_) {
+      ASAN_UNPOISON_MEMORY_REGION(b + exposed_, (n - exposed_) * sizeof(T));
+    } else if (n < exposed_) {
+      ASAN_POISON_MEMORY_REGION(b + n, (exposed_ - n) * sizeof(T));
+    }
+    exposed_ = n;
+    // The bounds must be exact, or the proof is void.
+    FUZZ_CHECK(__asan_address_is_poisoned(b + n) && (n == 0 || !__asan_address_is_poisoned(b + n - 1)),
+               "window of %zu bytes not bounded exactly", n);
+    return b;
+  }
+  ~Window() { release(); }
+
+ private:
+  void release() {
+    if (block_) ASAN_UNPOISON_MEMORY_REGION(block_.get(), capacity_ * sizeof(T));
+  }
+  std::unique_ptr<T[]> block_;
+  std::size_t capacity_ = 0;
+  std::size_t exposed_ = 0;
+};
 
 struct Outcome {
   std::string output;
@@ -54,12 +106,20 @@ struct Cuts {
   std::size_t next_room() { return room != 0 ? room : CONVERTER_MIN_ROOM + next() % 40; }
 };
 
-Outcome convert(const std::uint8_t* data, std::size_t size, MathStyle math, SpaceStyle spaces,
-                Cuts cuts) {
-  Outcome outcome;
+// Fills `outcome`, whose output string the caller reuses so that its room
+// is not allocated anew (and faulted in page by page) for every run.
+void convert(const std::uint8_t* data, std::size_t size, MathStyle math, SpaceStyle spaces,
+             Cuts cuts, Outcome& outcome) {
+  outcome.output.clear();
+  outcome.valid = true;
+  outcome.fault = Utf8Fault::None;
+  outcome.offset = 0;
+  outcome.non_ascii = false;
   ConverterState state;
   state.math = math;
   state.spaces = spaces;
+  static Window<unsigned char> in_window;
+  static Window<char> out_window;
   std::string pending;  // input not consumed yet: the cut-off start of a character
   std::size_t pos = 0;
   std::uint64_t consumed_total = 0;
@@ -69,15 +129,15 @@ Outcome convert(const std::uint8_t* data, std::size_t size, MathStyle math, Spac
     pos += take;
     const bool at_end = pos == size;
     for (;;) {
-      std::unique_ptr<unsigned char[]> in(new unsigned char[pending.size()]);
-      std::memcpy(in.get(), pending.data(), pending.size());
+      unsigned char* in = in_window.expose(pending.size());
+      std::memcpy(in, pending.data(), pending.size());
       const std::size_t room = cuts.next_room();
-      std::unique_ptr<char[]> out(new char[room]);
-      const StepResult r = convert_step(state, in.get(), pending.size(), out.get(), room, at_end);
+      char* out = out_window.expose(room);
+      const StepResult r = convert_step(state, in, pending.size(), out, room, at_end);
       FUZZ_CHECK(r.consumed <= pending.size() && r.produced <= room,
                  "consumed %zu of %zu, produced %zu into %zu", r.consumed, pending.size(),
                  r.produced, room);
-      outcome.output.append(out.get(), r.produced);
+      outcome.output.append(out, r.produced);
       pending.erase(0, r.consumed);
       consumed_total += r.consumed;
       FUZZ_CHECK(state.offset == consumed_total, "offset %llu after %llu bytes consumed",
@@ -87,7 +147,7 @@ Outcome convert(const std::uint8_t* data, std::size_t size, MathStyle math, Spac
         outcome.valid = false;
         outcome.fault = r.error.fault;
         outcome.offset = r.error_offset;
-        return outcome;
+        return;
       }
       if (r.status == StepStatus::OutputFull) {
         FUZZ_CHECK(r.consumed > 0 || r.produced > 0, "no progress with %zu bytes of room", room);
@@ -105,7 +165,7 @@ Outcome convert(const std::uint8_t* data, std::size_t size, MathStyle math, Spac
     if (at_end) {
       FUZZ_CHECK(pending.empty(), "end with %zu bytes left", pending.size());
       outcome.non_ascii = state.wrote_non_ascii;
-      return outcome;
+      return;
     }
   }
 }
@@ -152,7 +212,8 @@ void check_style(const std::uint8_t* data, std::size_t size, MathStyle math, Ref
       {0, 0, hash ^ 0x9E3779B97F4A7C15ull},
   };
   for (const Cuts& plan : plans) {
-    const Outcome got = convert(data, size, math, spaces, plan);
+    static Outcome got;
+    convert(data, size, math, spaces, plan, got);
     // Math style in the tens, space style in the units.
     const int style = 10 * static_cast<int>(math) + static_cast<int>(spaces);
     FUZZ_CHECK(got.valid == (expected.fault == RefFault::None),

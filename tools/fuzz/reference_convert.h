@@ -75,6 +75,7 @@ inline RefOutcome ref_convert(const unsigned char* s, std::size_t n, RefMath mat
 
   // Decode everything first, up to the first fault.
   std::vector<RefDecoded> chars;
+  chars.reserve(n);
   std::size_t pos = 0;
   while (pos < n) {
     const RefChar c = ref_decode(s + pos, n - pos);
@@ -101,15 +102,15 @@ inline RefOutcome ref_convert(const unsigned char* s, std::size_t n, RefMath mat
       result.output.append(reinterpret_cast<const char*>(s + c.pos), c.length);
       continue;
     }
-    std::string text = latex_texts[row];
+    const char* text = latex_texts[row];
+    result.output += text;
     if (spaces == RefSpaces::Keep && !(math != RefMath::Bare && is_math) &&
-        ref_ends_in_control_word_space(text.c_str())) {
+        ref_ends_in_control_word_space(text)) {
       // Before a faulty byte the input neither ends nor holds whitespace.
       const bool at_input_end = k + 1 == chars.size() && result.fault == RefFault::None;
       const bool space_next = k + 1 < chars.size() && ref_is_tex_space(chars[k + 1].code);
-      if (at_input_end || space_next) text.replace(text.size() - 1, 1, "{}");
+      if (at_input_end || space_next) result.output.replace(result.output.size() - 1, 1, "{}");
     }
-    result.output += text;
   }
   if (math != RefMath::Bare && in_math && result.fault == RefFault::None) result.output += close;
   return result;
