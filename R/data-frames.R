@@ -56,3 +56,63 @@ to_latex_columns <- function(x, ...) {
   }
   x
 }
+
+#' @name to_latex
+#' @rdname to_latex
+#' @section Data frames, factors and missing values:
+#' A data frame (a tibble too) is returned as a data frame of the same
+#' class, with its character and factor columns converted and every other
+#' column, the names and the row names left as they are. A factor keeps its
+#' codes, the order of its levels and its class, with its levels converted;
+#' two levels that convert to the same text become one level. A logical
+#' vector that holds only `NA` (what R makes of a column without values)
+#' comes back as `NA` text of the same length and shape, as stringr and
+#' stringi return it.
+#'
+#' @section Tables:
+#' Convert the data once with `to_latex()`, then tell the table package not
+#' to escape it again, since its escaping would turn the backslashes of the
+#' converted text into `\\textbackslash{}`:
+#'
+#' * `knitr::kable(to_latex(df), format = "latex", escape = FALSE,
+#'   col.names = to_latex(names(df)))`;
+#' * `print(xtable::xtable(to_latex(df)), sanitize.text.function = identity,
+#'   sanitize.colnames.function = to_latex)`;
+#' * `kableExtra::kbl(to_latex(df), format = "latex", escape = FALSE,
+#'   col.names = to_latex(names(df)))`, and `escape = FALSE` in
+#'   `add_header_above()` and the like, with converted header text.
+#'
+#' The preamble for the table is `latex_requirements()` of the data's text.
+#'
+#' @section knitr and R Markdown:
+#' While knitr knits a document that renders to LaTeX
+#' (`knitr::is_latex_output()`), `to_latex()` registers the preamble lines
+#' that the text converted so far needs with knitr, as LaTeX dependencies,
+#' the way table packages register theirs, and copies `inkmorph.sty` into
+#' the folder where the document is compiled (a copy already there that
+#' differs is left alone, with a warning). An R Markdown document with
+#' `output: pdf_document` then needs no edit of its header. For converted
+#' text in the running text of the document use [latex_inline()], which
+#' hands it to pandoc as raw LaTeX. See `vignette("inkmorph")`.
+#'
+#' @examples
+#' # Data frames, factors and all-NA columns
+#' df <- data.frame(
+#'   city = c("S\u00e0i G\u00f2n", "\u0391\u03b8\u03ae\u03bd\u03b1"),
+#'   people = c(8.99, 3.15),
+#'   kind = factor(c("th\u00e0nh ph\u1ed1", "\u03c0\u03cc\u03bb\u03b7")),
+#'   note = NA
+#' )
+#' to_latex(df)
+#' to_latex(NA)
+#' if (requireNamespace("knitr", quietly = TRUE)) {
+#'   tab <- to_latex(df)
+#'   print(knitr::kable(tab, format = "latex", escape = FALSE,
+#'                      col.names = to_latex(names(tab))))
+#'   latex_requirements(c(df$city, levels(df$kind)))
+#' }
+#' if (requireNamespace("xtable", quietly = TRUE)) {
+#'   print(xtable::xtable(to_latex(df)), sanitize.text.function = identity,
+#'         sanitize.colnames.function = to_latex, include.rownames = FALSE)
+#' }
+NULL
