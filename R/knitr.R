@@ -95,7 +95,7 @@ copy_support_package <- function(dir) {
 #' LaTeX, returns it in pandoc's raw attribute form
 #' (`` `...`{=latex} ``), so that pandoc passes the LaTeX through as it is
 #' instead of reading its backslashes as Markdown escapes. Write
-#' `` `r latex_inline("Nguy\u1ec5n")` `` in the text of the document.
+#' `` `r latex_inline(name)` `` in the text of the document.
 #'
 #' The preamble the text needs is registered with knitr, and
 #' `inkmorph.sty` is copied beside the document, as for [to_latex()] (see

@@ -87,7 +87,7 @@ kernel_packages <- c("fontenc", "inputenc", "inkmorph")
 #' warning.
 #'
 #' @param preamble A character vector of preamble lines; lines that are not
-#'   `\usepackage` lines are ignored.
+#'   `\\usepackage` lines are ignored.
 #' @param per_line When `TRUE`, return a list with one element per line of
 #'   `preamble` (named by the line) instead of one vector for them all.
 #' @return A sorted character vector of TeX Live package names, or with

@@ -21,7 +21,7 @@ Converts `x` with [to_latex()] and, in a knitr document that renders to
 LaTeX, returns it in pandoc's raw attribute form
 (`` `...`{=latex} ``), so that pandoc passes the LaTeX through as it is
 instead of reading its backslashes as Markdown escapes. Write
-`` `r latex_inline("Nguy\u1ec5n")` `` in the text of the document.
+`` `r latex_inline(name)` `` in the text of the document.
 }
 \details{
 The preamble the text needs is registered with knitr, and

@@ -8,7 +8,7 @@ texlive_packages(preamble, per_line = FALSE)
 }
 \arguments{
 \item{preamble}{A character vector of preamble lines; lines that are not
-`\usepackage` lines are ignored.}
+`\\usepackage` lines are ignored.}
 
 \item{per_line}{When `TRUE`, return a list with one element per line of
 `preamble` (named by the line) instead of one vector for them all.}

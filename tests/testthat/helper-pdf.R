@@ -8,9 +8,8 @@ skip_without_pdf_tools <- function() {
 # Composed (NFC) form, so that text read from a PDF and the input compare
 # whatever form each came in.
 nfc <- function(x) {
-  if (requireNamespace("utf8", quietly = TRUE)) return(utf8::utf8_normalize(x))
-  if (requireNamespace("stringi", quietly = TRUE)) return(stringi::stri_trans_nfc(x))
-  testthat::skip("neither utf8 nor stringi is available for NFC")
+  testthat::skip_if_not_installed("utf8")
+  utf8::utf8_normalize(x)
 }
 
 # The text of a PDF, one element per line, NFC, from `pdftotext -layout`.
