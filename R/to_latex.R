@@ -44,6 +44,10 @@
 #' to_latex("a|b", math = "dollar")
 #' to_latex("\u03bb\u03cc\u03b3\u03bf\u03c2 \u03ba\u03b1\u1f76", spaces = "keep")
 to_latex <- function(x, math = c("bare", "ensuremath", "dollar"), spaces = c("bare", "keep")) {
+  if (is_text_container(x)) {
+    return(to_latex_container(x, math = math, spaces = spaces))
+  }
+  knitr_note_text(x)
   check_character(x, "x")
   math <- check_choice(math, math_choices, "math")
   spaces <- check_choice(spaces, spaces_choices, "spaces")

@@ -25,12 +25,16 @@ wrong_values <- list(
     list(NULL, "NULL")
   )
 )
+# Text arguments also take factors and an all-NA logical vector (a missing
+# column), as string functions do.
+wrong_values$text <- Filter(function(w) !is.factor(w[[1]]) && !identical(w[[1]], NA), wrong_values$character)
 wrong_values$nonempty <- c(wrong_values$character, list(list(character(), "an empty character vector")))
 # A `file` of NULL means "no file", so it is no wrong value there.
 wrong_values$path <- Filter(function(w) !is.null(w[[1]]), wrong_values$string)
 
 must_be <- c(
   character = "a character vector",
+  text = "a character vector",
   nonempty = "a character vector with at least one element",
   string = "a string",
   path = "a string",
@@ -51,7 +55,10 @@ argument_table <- function(input, output) {
                        function(f) list(good = list(x = "a"), kinds = c(x = "character")))
   c(list(
     to_latex = list(good = list(x = "a", math = "bare", spaces = "bare"),
-                    kinds = c(x = "character", math = "math", spaces = "spaces")),
+                    kinds = c(x = "text", math = "math", spaces = "spaces")),
+    latex_inline = list(good = list(x = "a"), kinds = c(x = "text")),
+    texlive_packages = list(good = list(preamble = "\\usepackage{amsmath}", per_line = FALSE),
+                            kinds = c(preamble = "character", per_line = "flag")),
     inkmorph = list(good = list(x = "a"), kinds = c(x = "nonempty")),
     inkmorph_file = list(good = list(input = input, output = output, math = "bare", spaces = "bare"),
                          kinds = c(input = "string", output = "string", math = "math", spaces = "spaces")),
@@ -77,7 +84,9 @@ test_that("every argument of every exported function is checked with the one wor
   expect_setequal(unique(names(table)), exported)
   for (name in exported) {
     covered <- unlist(lapply(table[names(table) == name], function(entry) names(entry$kinds)))
-    expect_setequal(as.character(covered), as.character(names(formals(getExportedValue("inkmorph", name)))))
+    # `...` passes arguments on to another function, which checks them.
+    formal <- setdiff(as.character(names(formals(getExportedValue("inkmorph", name)))), "...")
+    expect_setequal(as.character(covered), formal)
   }
 
   for (i in seq_along(table)) {

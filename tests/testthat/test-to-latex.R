@@ -59,7 +59,7 @@ test_that("long strings convert whole, as the file door does", {
 
 test_that("arguments are checked", {
   expect_error(to_latex(1), "`x` must be a character vector", class = "inkmorph_error_argument")
-  expect_error(to_latex(factor("a")), class = "inkmorph_error_argument")
+  expect_error(to_latex(list("a")), class = "inkmorph_error_argument")
   expect_error(to_latex("a", math = NA), class = "inkmorph_error_argument")
   expect_error(to_latex("a", math = c("bare", "dollar")), class = "inkmorph_error_argument")
   expect_error(.Call(inkmorph:::C_ToLatex, "a", "inline", 1L), class = "inkmorph_error_internal")

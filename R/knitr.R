@@ -1,0 +1,142 @@
+# knitr and R Markdown: when a document that renders to LaTeX converts text
+# with this package, the preamble that text needs is registered with knitr
+# as LaTeX dependencies (rmarkdown writes them into the header), and the
+# support package inkmorph.sty is copied beside the document, so that the
+# document compiles with no edit of its YAML header.
+
+# TRUE while knitr knits a document whose output is LaTeX.
+knitr_latex_output <- function() {
+  isTRUE(getOption("knitr.in.progress")) &&
+    requireNamespace("knitr", quietly = TRUE) &&
+    isTRUE(knitr::is_latex_output())
+}
+
+# The mark of the entries this package adds to knitr's metadata; the
+# first of them also carries the code points seen so far in the document.
+knitr_meta_mark <- "inkmorph"
+
+# Notes the characters of `x` (text about to be converted) and registers
+# the preamble of every character seen so far in the document. Called by
+# to_latex() before it checks its argument, so anything that is not valid
+# text is left for that check to report.
+knitr_note_text <- function(x) {
+  if (!is.character(x) || !knitr_latex_output()) return(invisible(FALSE))
+  text <- enc2utf8(x[!is.na(x)])
+  text <- text[validUTF8(text)]
+  codes <- unique(unlist(lapply(text, utf8ToInt)))
+  if (!length(codes)) return(invisible(FALSE))
+
+  # Entries cannot be replaced in knitr's metadata, only taken out and put
+  # back: this package's earlier entries are dropped and the new set goes
+  # last, so that inkmorph.sty stays below every fontenc line, as it must.
+  meta <- knitr::knit_meta(class = NULL, clean = TRUE)
+  ours <- vapply(meta, function(m) identical(attr(m, knitr_meta_mark), TRUE), logical(1))
+  seen <- unlist(lapply(meta[ours], attr, "codes"))
+  codes <- sort(union(seen, codes))
+  dependencies <- latex_dependencies_of(codes)
+  knitr::knit_meta_add(c(meta[!ours], dependencies))
+  copy_support_package(knitr_output_dir())
+  invisible(TRUE)
+}
+
+# The preamble of the characters `codes` as rmarkdown's LaTeX dependencies,
+# each marked as this package's, the first with the code points.
+latex_dependencies_of <- function(codes) {
+  lines <- latex_requirements(intToUtf8(codes))
+  dependencies <- lapply(lines, preamble_dependency)
+  dependencies <- lapply(dependencies, `attr<-`, knitr_meta_mark, TRUE)
+  attr(dependencies[[1]], "codes") <- codes
+  dependencies
+}
+
+# One "\usepackage[options]{names}" line as a LaTeX dependency.
+preamble_dependency <- function(line) {
+  parts <- regmatches(line, regexec("^\\\\usepackage(\\[([^]]*)\\])?\\{([^}]*)\\}$", line))[[1]]
+  if (!length(parts)) stop("not a \\usepackage line: ", line, call. = FALSE)
+  options <- if (nzchar(parts[3])) strsplit(parts[3], ",", fixed = TRUE)[[1]]
+  rmarkdown_latex_dependency(parts[4], options)
+}
+
+# rmarkdown::latex_dependency() where rmarkdown is installed; the same
+# structure otherwise (knitr alone never reads it, but stays consistent).
+rmarkdown_latex_dependency <- function(name, options = NULL) {
+  if (requireNamespace("rmarkdown", quietly = TRUE)) {
+    return(rmarkdown::latex_dependency(name, options))
+  }
+  structure(list(name = name, options = options, extra_lines = NULL),
+            class = "latex_dependency")
+}
+
+# Where knitr writes the document being knitted (and where LaTeX runs).
+knitr_output_dir <- function() {
+  dir <- knitr::opts_knit$get("output.dir")
+  if (is.null(dir)) getwd() else dir
+}
+
+# Copies inkmorph.sty into `dir` when it is not there. A copy that differs
+# (an older version, or one edited by hand) is left alone, with a warning.
+copy_support_package <- function(dir) {
+  source <- latex_support_path()
+  target <- file.path(dir, "inkmorph.sty")
+  if (!file.exists(target)) {
+    if (!file.copy(source, target)) {
+      abort_inkmorph(sprintf("cannot copy inkmorph.sty to `%s`", dir), "inkmorph_error_file")
+    }
+  } else if (!identical(unname(tools::md5sum(target)), unname(tools::md5sum(source)))) {
+    warning(sprintf("`%s` differs from this version's inkmorph.sty (%s) and is left as it is",
+                    target, source), call. = FALSE)
+  }
+  invisible(target)
+}
+
+#' Converted text for inline use in R Markdown
+#'
+#' Converts `x` with [to_latex()] and, in a knitr document that renders to
+#' LaTeX, returns it in pandoc's raw attribute form
+#' (`` `...`{=latex} ``), so that pandoc passes the LaTeX through as it is
+#' instead of reading its backslashes as Markdown escapes. Write
+#' `` `r latex_inline(name)` `` in the text of the document.
+#'
+#' The preamble the text needs is registered with knitr, and
+#' `inkmorph.sty` is copied beside the document, as for [to_latex()] (see
+#' its section on knitr). In a document that renders to another format
+#' (HTML, Word), the text is returned as it is, unconverted, since those
+#' formats show Unicode themselves. Outside knitr the raw form is returned.
+#'
+#' @param x A character vector (or factor); its elements are joined with a
+#'   space. `NA` is written as `"NA"`, as knitr writes it.
+#' @param ... Settings passed on to [to_latex()], such as `math`.
+#' @return An object of class `knit_asis` holding the raw LaTeX, or in a
+#'   document that does not render to LaTeX, the text of `x`.
+#' @seealso [to_latex()]; the vignette `vignette("inkmorph")`.
+#' @export
+#' @examples
+#' latex_inline("Nguy\u1ec5n Th\u1ecb Minh Khai")
+#' latex_inline("\u03b1 \u2264 \u03b2", math = "ensuremath")
+latex_inline <- function(x, ...) {
+  if (is.factor(x)) x <- as.character(x)
+  if (!is_missing_text(x)) check_character(x, "x")
+  x <- as.character(x)
+  x[is.na(x)] <- "NA"
+  text <- paste(x, collapse = " ")
+  if (isTRUE(getOption("knitr.in.progress")) && !knitr_latex_output()) return(text)
+  raw_latex_span(to_latex(text, ...))
+}
+
+# `latex` as a pandoc raw inline. The code span is delimited by one more
+# backtick than the longest run of backticks in the text (\` is LaTeX's
+# grave accent). Pandoc trims the spaces at both ends of a code span: the
+# space that ends a final control word becomes "{}", and a word space at
+# either end becomes "{\ }", a space that survives the trimming.
+raw_latex_span <- function(latex) {
+  latex <- sub("^[ \t]+", "{\\\\ }", latex)
+  latex <- sub("(\\\\[A-Za-z]+) $", "\\1{}", latex)
+  latex <- sub("[ \t]+$", "{\\\\ }", latex)
+  runs <- gregexpr("`+", latex)[[1]]
+  longest <- if (runs[1] > 0) max(attr(runs, "match.length")) else 0L
+  fence <- strrep("`", longest + 1L)
+  pad <- if (startsWith(latex, "`") || endsWith(latex, "`")) " " else ""
+  out <- paste0(fence, pad, latex, pad, fence, "{=latex}")
+  if (requireNamespace("knitr", quietly = TRUE)) return(knitr::asis_output(out))
+  structure(out, class = "knit_asis")
+}

@@ -1,0 +1,158 @@
+# knitr and R Markdown: inline raw LaTeX, the preamble registered with
+# knitr, the support package beside the document, and the vignette knitted
+# to PDF and read back.
+
+raw_text <- function(x) as.character(unclass(x))
+
+test_that("latex_inline() wraps converted text in pandoc's raw LaTeX form", {
+  cases <- list(
+    list(x = "caf\u00e9", raw = "`caf\\'e`{=latex}"),
+    # \` (the grave accent) holds a backtick: the fence is one longer.
+    list(x = "\u00e8re", raw = "``\\`ere``{=latex}"),
+    # Pandoc trims a code span's end spaces: the space that ends a final
+    # control word becomes {}, a word space becomes a control space.
+    list(x = "\u03bb", raw = "`\\textlambda{}`{=latex}"),
+    list(x = " a ", raw = "`{\\ }a{\\ }`{=latex}"),
+    list(x = c("a", NA, "b"), raw = "`a NA b`{=latex}"),
+    list(x = factor("\u00e9"), raw = "`\\'e`{=latex}"),
+    list(x = NA, raw = "`NA`{=latex}")
+  )
+  for (case in cases) {
+    out <- latex_inline(case$x)
+    expect_s3_class(out, "knit_asis")
+    expect_identical(raw_text(out), case$raw, label = deparse(case$x))
+  }
+  expect_identical(raw_text(latex_inline("\u2264", math = "dollar")), "`$\\leq $`{=latex}")
+  # A span that starts or ends with a backtick (LaTeX that passes ASCII
+  # through) is padded with a space, which pandoc removes.
+  expect_identical(raw_text(inkmorph:::raw_latex_span("`a`")), "`` `a` ``{=latex}")
+  expect_error(latex_inline(1), class = "inkmorph_error_argument")
+})
+
+# Knits `lines` (an .Rnw document, which knitr renders to LaTeX) in a fresh
+# folder; returns the folder and the LaTeX dependencies registered.
+knit_rnw <- function(lines) {
+  dir <- withr::local_tempdir(.local_envir = parent.frame())
+  withr::with_dir(dir, knitr::knit(text = lines, quiet = TRUE, envir = new.env()))
+  list(dir = dir, meta = knitr::knit_meta(class = "latex_dependency", clean = TRUE))
+}
+
+dependency_lines <- function(meta) {
+  vapply(meta, function(d) {
+    opts <- if (length(d$options)) sprintf("[%s]", paste(d$options, collapse = ",")) else ""
+    sprintf("\\usepackage%s{%s}", opts, d$name)
+  }, "")
+}
+
+test_that("in a LaTeX knit, the preamble of all text converted so far is registered, inkmorph last", {
+  skip_if_not_installed("knitr")
+  skip_if_not_installed("rmarkdown")
+  knitr::knit_meta(clean = TRUE)
+  greek <- "\u03bb\u03cc\u03b3\u03bf\u03c2"
+  russian <- "\u0436\u0438\u0437\u043d\u044c"
+  knitted <- knit_rnw(c(
+    "<<>>=",
+    sprintf("a <- inkmorph::to_latex('%s')", greek),
+    "knitr::knit_meta_add(list(rmarkdown::latex_dependency('booktabs')))",
+    sprintf("b <- inkmorph::to_latex(data.frame(w = '%s'))", russian),
+    "@"
+  ))
+  lines <- dependency_lines(knitted$meta)
+  ours <- setdiff(lines, "\\usepackage{booktabs}")
+  expect_identical(ours, latex_requirements(paste(greek, russian)))
+  expect_true("\\usepackage{booktabs}" %in% lines)
+  expect_identical(lines[length(lines)], "\\usepackage{inkmorph}")
+  expect_identical(unname(tools::md5sum(file.path(knitted$dir, "inkmorph.sty"))),
+                   unname(tools::md5sum(latex_support_path())))
+})
+
+test_that("outside a LaTeX knit nothing is registered or copied", {
+  skip_if_not_installed("knitr")
+  knitr::knit_meta(clean = TRUE)
+  dir <- withr::local_tempdir()
+  withr::with_dir(dir, {
+    to_latex("\u03bb")
+    md <- knitr::knit(text = "`r inkmorph::latex_inline('caf\u00e9')` and `r inkmorph::to_latex('\u0436')`",
+                      quiet = TRUE)
+  })
+  # Markdown that renders to HTML shows the text as it is.
+  expect_match(md, "caf\u00e9 and ", fixed = TRUE)
+  expect_length(knitr::knit_meta(class = "latex_dependency", clean = TRUE), 0L)
+  expect_false(file.exists(file.path(dir, "inkmorph.sty")))
+})
+
+test_that("a different inkmorph.sty beside the document is kept, with a warning", {
+  skip_if_not_installed("knitr")
+  skip_if_not_installed("rmarkdown")
+  dir <- withr::local_tempdir()
+  writeLines("% my own copy", file.path(dir, "inkmorph.sty"))
+  withr::with_dir(dir, expect_warning(
+    # warning = NA: the chunk's warnings go to R, not into the document.
+    knitr::knit(text = c("<<warning=NA>>=", "x <- inkmorph::to_latex('\u00e9')", "@"),
+                quiet = TRUE, envir = new.env()),
+    "left as it is"
+  ))
+  knitr::knit_meta(clean = TRUE)
+  expect_identical(readLines(file.path(dir, "inkmorph.sty")), "% my own copy")
+})
+
+vignette_source <- function() {
+  candidates <- c(
+    system.file("doc", "inkmorph.Rmd", package = "inkmorph"),
+    testthat::test_path("..", "..", "vignettes", "inkmorph.Rmd")
+  )
+  found <- candidates[nzchar(candidates) & file.exists(candidates)]
+  if (!length(found)) testthat::skip("the vignette's source is not at hand")
+  found[1]
+}
+
+test_that("the vignette knits to a PDF whose table and inline text read back as the input", {
+  skip_if_not_installed("rmarkdown")
+  skip_if_not_installed("knitr")
+  skip_if_not(rmarkdown::pandoc_available(), "pandoc is not available")
+  skip_without_pdf_tools()
+  dir <- withr::local_tempdir()
+  file.copy(vignette_source(), file.path(dir, "doc.Rmd"))
+  env <- new.env()
+  pdf <- rmarkdown::render(file.path(dir, "doc.Rmd"), envir = env, quiet = TRUE,
+                           output_options = list(keep_tex = TRUE))
+  lines <- pdf_lines(pdf)
+  expect_table_rows(lines, env$cities)
+  text <- paste(lines, collapse = " ")
+  for (greeting in nfc(env$greeting)) expect_true(grepl(greeting, text, fixed = TRUE), label = greeting)
+
+  # The header took the registered lines: fontenc before inkmorph.sty.
+  tex <- readLines(file.path(dir, "doc.tex"), encoding = "UTF-8")
+  tex <- tex[seq_len(grep("\\begin{document}", tex, fixed = TRUE)[1])]
+  at <- function(pattern) grep(pattern, tex, fixed = TRUE)
+  expect_length(at("\\usepackage{inkmorph}"), 1L)
+  expect_true(all(at("{fontenc}") < at("\\usepackage{inkmorph}")))
+})
+
+test_that("texlive_packages() names a package for every line of the whole table's preamble", {
+  preamble <- latex_requirements(latex_table()$char)
+  per_line <- expect_silent(texlive_packages(preamble, per_line = TRUE))
+  expect_identical(names(per_line), preamble)
+  needs <- function(pattern) per_line[[grep(pattern, preamble, fixed = TRUE)]]
+  expect_true(all(c("vntex", "greek-fontenc", "cbfonts", "cbfonts-fd", "cyrillic", "lh",
+                    "arabi", "babel-thai", "fonts-tlwg", "fc", "ec") %in% needs("{fontenc}")))
+  expect_identical(needs("{tipa}"), "tipa")
+  expect_identical(needs("{babel}"), c("babel", "babel-english", "babel-greek", "hyphen-greek"))
+  # What inkmorph.sty loads: textalpha, and the fonts it takes directly.
+  expect_true(all(c("greek-fontenc", "kpfonts", "fdsymbol") %in% needs("{inkmorph}")))
+  expect_identical(texlive_packages(preamble), sort(unique(unlist(per_line, use.names = FALSE))))
+})
+
+test_that("texlive_packages() reads each line's packages and options", {
+  cases <- list(
+    list(line = "\\usepackage[T5,T1]{fontenc}", packages = c("cm-super", "ec", "vntex")),
+    list(line = "\\usepackage[LGR]{fontenc}", packages = c("cbfonts", "cbfonts-fd", "greek-fontenc")),
+    list(line = "\\usepackage{amssymb}", packages = "amsfonts"),
+    list(line = "\\usepackage{fontenc} % no encoding", packages = character()),
+    list(line = "\\tracinglostchars=3", packages = character())
+  )
+  for (case in cases) expect_identical(texlive_packages(case$line), case$packages, label = case$line)
+  expect_warning(out <- texlive_packages("\\usepackage{fancyfoo}"), "fancyfoo")
+  expect_identical(out, "fancyfoo")
+  expect_error(texlive_packages(1), class = "inkmorph_error_argument")
+})
