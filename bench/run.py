@@ -13,9 +13,10 @@ timed the same way, in two tables from one run:
                  C++ steady_clock). cat's net is the copy cat makes
                  (copy_file_range), made in-process by decode_copy.
 
-Each round runs every tool once in both ways, in a fixed order; a table
-shows the median over the rounds of MiB/s of input and of the ratio to cat
-in the same round (its throughput divided by cat's). File conversions read
+Each round runs every tool once in both ways, in a fixed order (the peers
+in the first --peer-rounds only); a table shows the median over the rounds
+of MiB/s of input and of the ratio to cat in the same round (its
+throughput divided by cat's). File conversions read
 and write files in DIR; to_latex() is timed on the file already read as one
 string (reading and writing excluded from its net, included in its whole
 process). Then the peak memory of to_latex() on the largest strings.
@@ -50,9 +51,12 @@ def options():
     p.add_argument("--warmup", type=int, default=1, help="untimed conversions before the timed one (net)")
     p.add_argument("--sizes", default="1,32", help="corpus sizes in MiB for the throughput tables")
     p.add_argument("--peer-sizes", default="1", help="sizes on which the (slow) peers run")
+    p.add_argument("--peer-rounds", type=int, default=3, help="rounds (the first ones) in which the peers run")
     p.add_argument("--memory-sizes", default="32,256", help="string sizes in MiB for to_latex() memory; '' skips")
     p.add_argument("--file-args", default="", help="extra R arguments for inkmorph_file(), e.g. 'math = \"dollar\"'")
     p.add_argument("--no-peers", action="store_true")
+    p.add_argument("--reference", action="store_true",
+                   help="also compare inkmorph_file()'s output with bench/stdio_reference.cpp built from this tree's src/")
     return p.parse_args()
 
 
@@ -76,6 +80,10 @@ def prepare(opt):
     os.makedirs(os.path.join(opt.dir, "bin"), exist_ok=True)
     subprocess.run(["g++", "-O2", "-std=c++17", os.path.join(HERE, "decode_copy.cpp"), "-o",
                     os.path.join(opt.dir, "bin", "decode_copy")], check=True)
+    if opt.reference:
+        subprocess.run(["g++", "-O2", "-std=c++17", "-I", os.path.join(ROOT, "src"),
+                        os.path.join(HERE, "stdio_reference.cpp"), "-o",
+                        os.path.join(opt.dir, "bin", "stdio_reference")], check=True)
 
 
 def corpus(opt, kind, size):
@@ -100,7 +108,7 @@ def describe(opt, env):
 
 
 def tools(opt, kind, size):
-    """(name, whole-process shell command or None, net argv or None)."""
+    """(name, whole-process shell command or None, net argv or None, is a peer)."""
     src = corpus(opt, kind, size)
     out = os.path.join(opt.dir, f"out-{kind}-{size}M")
     q = shlex.quote
@@ -130,8 +138,8 @@ def tools(opt, kind, size):
         ]
         for i, (name, argv) in enumerate(peers):
             dst = f"{out}.peer{i}"
-            t.append((name, " ".join(map(q, argv + [src, dst])), argv + [src, dst, w]))
-    return t
+            t.append((name, " ".join(map(q, argv + [src, dst])), argv + [src, dst, w], True))
+    return [x if len(x) == 4 else x + (False,) for x in t]
 
 
 def whole(cmd, env):
@@ -153,6 +161,7 @@ def net(argv, env):
 
 STARTUPS = [
     ("sh -c 'cat /dev/null'", "cat /dev/null"),
+    ("Rscript -e 0", "Rscript --vanilla -e 0"),
     ("Rscript -e 'library(inkmorph)'", "Rscript --vanilla -e 'suppressPackageStartupMessages(library(inkmorph))'"),
     ("perl -MLaTeX::Encode -e 1", "perl -MLaTeX::Encode -e 1"),
     ("python3 -c 'import pylatexenc.latexencode'", "/usr/bin/python3 -c 'import pylatexenc.latexencode'"),
@@ -176,18 +185,20 @@ def throughput(opt, env):
             src = corpus(opt, kind, size)
             subprocess.run(["cat", src], stdout=subprocess.DEVNULL, check=True)  # into the page cache
             t = tools(opt, kind, size)
-            for name, _, _ in t:
+            for name, _, _, _ in t:
                 if name not in order:
                     order.append(name)
             started = time.perf_counter()
-            for _ in range(opt.rounds):
-                for name, cmd, argv in t:
+            for r in range(opt.rounds):
+                for name, cmd, argv, peer in t:
+                    if peer and r >= opt.peer_rounds:
+                        continue
                     if cmd:
                         results.setdefault(("whole", kind, size, name), []).append(whole(cmd, env))
                     if argv:
                         results.setdefault(("net", kind, size, name), []).append(net(argv, env))
             print(f"  {kind}-{size}M: {opt.rounds} rounds in {time.perf_counter() - started:.0f} s", file=sys.stderr)
-            check_outputs(opt, kind, size)
+            check_outputs(opt, kind, size)  # the outputs of the last round
     return results, order
 
 
@@ -195,6 +206,11 @@ def check_outputs(opt, kind, size):
     out = os.path.join(opt.dir, f"out-{kind}-{size}M")
     same = subprocess.run(["cmp", "-s", out + ".file", out + ".string"]).returncode == 0
     copied = subprocess.run(["cmp", "-s", corpus(opt, kind, size), out + ".cat"]).returncode == 0
+    if opt.reference:
+        subprocess.run([os.path.join(opt.dir, "bin", "stdio_reference"), corpus(opt, kind, size), out + ".ref"],
+                       check=True, stdout=subprocess.DEVNULL, env=dict(os.environ, LC_ALL="C.UTF-8"))
+        ref = subprocess.run(["cmp", "-s", out + ".file", out + ".ref"]).returncode == 0
+        print(f"{kind}-{size}M: inkmorph_file() and the stdio reference {'identical' if ref else 'DIFFER'}")
     insize, outsize = os.path.getsize(corpus(opt, kind, size)), os.path.getsize(out + ".file")
     print(f"{kind}-{size}M: output {outsize / insize:.2f}x input; inkmorph_file() and to_latex() outputs "
           f"{'identical' if same else 'DIFFER'}; cat copy {'identical' if copied else 'DIFFERS'}")
@@ -218,8 +234,8 @@ def table(opt, results, order, which):
             any_cell = True
             mib = os.path.getsize(corpus(opt, k, s)) / MiB
             mibs = statistics.median(mib / t for t in mine)
-            ratio = statistics.median(c / t for c, t in zip(cat, mine))
-            cells += [f"{mibs:.1f}" if mibs < 100 else f"{mibs:.0f}", f"{ratio:.3f}" if ratio < 0.1 else f"{ratio:.2f}"]
+            ratio = statistics.median(c / t for c, t in zip(cat, mine))  # round by round
+            cells += [f"{mibs:.1f}" if mibs < 100 else f"{mibs:.0f}", f"{ratio:.2g}" if ratio < 0.1 else f"{ratio:.2f}"]
         if any_cell:
             print(f"| {name} | " + " | ".join(cells) + " |")
     print()
