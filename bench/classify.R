@@ -14,7 +14,7 @@
 # cache keyed on the string itself answers for a repeat); both kinds are
 # UTF-8-marked where not ASCII. A call is timed as the median of up to five
 # runs (fewer when one run takes over a second). When a timed run on the
-# first 1e5 elements shows that the call on the whole vector would take
+# first 2e4 elements shows that the call on the whole vector would take
 # longer than --max-call seconds, that run's figure is shown instead, marked
 # "*", so that a slow case costs seconds, not minutes.
 
@@ -49,10 +49,10 @@ words <- c(
 make_vector <- function(kind, n) {
   set.seed(1)
   if (kind == "short") return(paste0(sample(words, n, replace = TRUE), seq_len(n)))
-  # Tails of about 75 bytes: words joined by spaces, cut at a word.
+  # Tails of about 80 bytes: words joined by spaces, cut at a word.
   tails <- vapply(seq_len(1000), function(i) {
     w <- sample(words, 40, replace = TRUE)
-    keep <- cumsum(nchar(w, type = "bytes") + 1L) <= 75
+    keep <- cumsum(nchar(w, type = "bytes") + 1L) <= 80
     paste(w[keep], collapse = " ")
   }, "")
   paste(sample(words, n, replace = TRUE), sample(tails, n, replace = TRUE), seq_len(n))
@@ -68,12 +68,16 @@ time_call <- function(f) {
   }, numeric(1)))
 }
 
+vector_file <- function(dir, kind, n) file.path(dir, sprintf("%s-%s.rds", kind, size_label(n)))
+
 child <- function() {
   suppressPackageStartupMessages(library(inkmorph))
   stopifnot(requireNamespace("stringi", quietly = TRUE))
+  dir <- opt("vectors", "")
   for (kind in kinds) {
     for (n in sizes) {
-      x <- make_vector(kind, n)
+      x <- readRDS(vector_file(dir, kind, n))
+      invisible(gc())
       enc <- table(Encoding(x))
       cat(sprintf("INFO %s %s n=%s mean bytes %.1f, encodings %s\n", Sys.getlocale("LC_CTYPE"), kind, size_label(n),
                   mean(nchar(x, type = "bytes")), paste(names(enc), enc, sep = ":", collapse = " ")))
@@ -81,7 +85,7 @@ child <- function() {
         f <- getExportedValue("inkmorph", p)
         function() f(x)
       }), predicates), setNames(list(function() stringi::stri_startswith_charclass(x, "\\p{L}")), stringi_call))
-      probe_n <- min(n, 1e5)
+      probe_n <- min(n, 2e4)
       probe <- x[seq_len(probe_n)]
       for (name in names(calls)) {
         full <- TRUE
@@ -92,7 +96,6 @@ child <- function() {
           probe_ns <- as.numeric(Sys.time() - t0, units = "secs") / probe_n * 1e9
           full <- probe_ns * n / 1e9 <= max_call
         }
-        invisible(gc())
         ns <- if (full) time_call(calls[[name]]) / n * 1e9 else probe_ns
         cat(sprintf("RESULT\t%s\t%g\t%s\t%.2f\t%s\n", kind, n, name, ns, if (full) "full" else "probe"))
       }
@@ -101,7 +104,7 @@ child <- function() {
   }
   # Agreement of is_alpha with stringi's letters on the short words: a check
   # that the two calls answer the same question on the timed data.
-  x <- make_vector("short", 1e5)
+  x <- readRDS(vector_file(dir, "short", 1e5))
   cat(sprintf("AGREE\t%.2f\n", 100 * mean(is_alpha(x) == stringi::stri_startswith_charclass(x, "\\p{L}"))))
 }
 
@@ -111,10 +114,13 @@ ensure_locale <- function(loc) {
   if (ok) return(TRUE)
   m <- regmatches(loc, regexec("^([^.]+)\\.(.+)$", loc))[[1]]
   if (length(m) == 3) system2("localedef", c("-i", m[2], "-f", m[3], loc), stdout = FALSE, stderr = FALSE)
-  suppressWarnings(nzchar(Sys.setlocale("LC_CTYPE", loc)))
+  ok <- suppressWarnings(nzchar(Sys.setlocale("LC_CTYPE", loc)))
+  Sys.setlocale("LC_CTYPE", "C.UTF-8")
+  ok
 }
 
 driver <- function() {
+  Sys.setlocale("LC_CTYPE", "C.UTF-8")
   locales <- split(opt("locales", "C,C.UTF-8,en_US.ISO-8859-1"))
   me <- sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[[1]])
   if (!requireNamespace("stringi", quietly = TRUE)) stop("install stringi first (in --lib or R's library)")
@@ -123,9 +129,19 @@ driver <- function() {
   cat("ns per element (median of runs); \u00d7 stri: how many times faster than", stringi_call,
       "on the same vector\n")
   cols <- expand.grid(n = sizes, kind = kinds, stringsAsFactors = FALSE)[, c("kind", "n")]
+  # The vectors are made once, here in a UTF-8 locale (pasting UTF-8 text
+  # in a single-byte locale translates every element and takes minutes),
+  # and read back unchanged, encoding marks included, by every locale.
+  dir <- tempfile("inkmorph-classify-", tmpdir = if (dir.exists("/dev/shm")) "/dev/shm" else tempdir())
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE))
+  for (i in seq_len(nrow(cols))) saveRDS(make_vector(cols$kind[i], cols$n[i]), vector_file(dir, cols$kind[i], cols$n[i]),
+                                         compress = FALSE)
+  if (!file.exists(vector_file(dir, "short", 1e5))) saveRDS(make_vector("short", 1e5), vector_file(dir, "short", 1e5))
   for (loc in locales) {
     if (!ensure_locale(loc)) { cat("\nlocale", loc, "is not available: skipped\n"); next }
-    out <- system2("Rscript", c("--vanilla", shQuote(me), "--child", shQuote(args)), stdout = TRUE,
+    out <- system2("Rscript", c("--vanilla", shQuote(me), "--child", shQuote(args), shQuote(paste0("--vectors=", dir))),
+                   stdout = TRUE,
                    env = c(paste0("LC_ALL=", loc), paste0("R_LIBS=", paste(.libPaths(), collapse = ":"))))
     status <- attr(out, "status")
     if (!is.null(status) && status != 0) { cat("\n", loc, ": child failed\n", paste(out, collapse = "\n")); next }
@@ -146,7 +162,7 @@ driver <- function() {
       }))
       cat("|", call, "|", paste(cells, collapse = " | "), "|\n")
     }
-    if (any(res$how == "probe")) cat("  *: timed on the first 1e5 elements (the whole vector would take over",
+    if (any(res$how == "probe")) cat("  *: timed on the first 2e4 elements (the whole vector would take over",
                                      max_call, "s a call)\n")
     cat(sprintf("  is_alpha agrees with stringi's \\p{L} on %s %% of 1e5 short words\n",
                 sub("^AGREE\t", "", grep("^AGREE", out, value = TRUE))))
