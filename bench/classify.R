@@ -12,8 +12,8 @@
 # punctuation and blanks with a number appended; "lines" are lines of about
 # 90 bytes made of such words. Every element is a distinct string (so no
 # cache keyed on the string itself answers for a repeat); both kinds are
-# UTF-8-marked where not ASCII. A call is timed as the median of up to five
-# runs (fewer when one run takes over a second). When a timed run on the
+# UTF-8-marked where not ASCII. A call is timed as the median of three runs
+# after a warm-up (the warm-up alone when it takes over a second). When a timed run on the
 # first 2e4 elements shows that the call on the whole vector would take
 # longer than --max-call seconds, that run's figure is shown instead, marked
 # "*", so that a slow case costs seconds, not minutes.
@@ -48,20 +48,21 @@ words <- c(
 # Distinct strings of the kind asked for.
 make_vector <- function(kind, n) {
   set.seed(1)
-  if (kind == "short") return(paste0(sample(words, n, replace = TRUE), seq_len(n)))
+  if (kind == "short") return(stringi::stri_c(sample(words, n, replace = TRUE), seq_len(n)))
   # Tails of about 80 bytes: words joined by spaces, cut at a word.
   tails <- vapply(seq_len(1000), function(i) {
     w <- sample(words, 40, replace = TRUE)
     keep <- cumsum(nchar(w, type = "bytes") + 1L) <= 80
     paste(w[keep], collapse = " ")
   }, "")
-  paste(sample(words, n, replace = TRUE), sample(tails, n, replace = TRUE), seq_len(n))
+  stringi::stri_c(sample(words, n, replace = TRUE), sample(tails, n, replace = TRUE), seq_len(n), sep = " ")
 }
 
-# Median seconds of a call over up to five runs, after one warm-up run.
+# Median seconds of a call over up to three runs, after one warm-up run
+# (which is the only run when it takes over a second).
 time_call <- function(f) {
   t0 <- Sys.time(); f(); first <- as.numeric(Sys.time() - t0, units = "secs")
-  reps <- if (first > 1) 0 else if (first > 0.2) 3 else 5
+  reps <- if (first > 1) 0 else 3
   if (reps == 0) return(first)
   median(vapply(seq_len(reps), function(i) {
     t0 <- Sys.time(); f(); as.numeric(Sys.time() - t0, units = "secs")
@@ -130,14 +131,16 @@ driver <- function() {
       "on the same vector\n")
   cols <- expand.grid(n = sizes, kind = kinds, stringsAsFactors = FALSE)[, c("kind", "n")]
   # The vectors are made once, here in a UTF-8 locale (pasting UTF-8 text
-  # in a single-byte locale translates every element and takes minutes),
-  # and read back unchanged, encoding marks included, by every locale.
-  dir <- tempfile("inkmorph-classify-", tmpdir = if (dir.exists("/dev/shm")) "/dev/shm" else tempdir())
-  dir.create(dir)
-  on.exit(unlink(dir, recursive = TRUE))
-  for (i in seq_len(nrow(cols))) saveRDS(make_vector(cols$kind[i], cols$n[i]), vector_file(dir, cols$kind[i], cols$n[i]),
-                                         compress = FALSE)
-  if (!file.exists(vector_file(dir, "short", 1e5))) saveRDS(make_vector("short", 1e5), vector_file(dir, "short", 1e5))
+  # in a single-byte locale translates every element), kept beside the
+  # corpora for later runs and read back unchanged, encoding marks
+  # included, by every locale.
+  dir <- file.path(Sys.getenv("INKMORPH_BENCH_DIR", "/dev/shm/inkmorph-bench"), "classify")
+  dir.create(dir, recursive = TRUE, showWarnings = FALSE)
+  wanted <- rbind(cols, data.frame(kind = "short", n = 1e5))
+  for (i in seq_len(nrow(wanted))) {
+    f <- vector_file(dir, wanted$kind[i], wanted$n[i])
+    if (!file.exists(f)) saveRDS(make_vector(wanted$kind[i], wanted$n[i]), f, compress = FALSE)
+  }
   for (loc in locales) {
     if (!ensure_locale(loc)) { cat("\nlocale", loc, "is not available: skipped\n"); next }
     out <- system2("Rscript", c("--vanilla", shQuote(me), "--child", shQuote(args), shQuote(paste0("--vectors=", dir))),
