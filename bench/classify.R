@@ -7,14 +7,16 @@
 #                            [--sizes=1e6,1e7] [--kinds=short,lines]
 #                            [--predicates=is_alpha,is_ascii,...] [--max-call=3]
 # Each locale runs in its own R process started with LC_ALL set to it (the
-# Latin-1 locale is generated with localedef when the system lacks it).
+# Latin-1 locale is generated with localedef when the system lacks it) and
+# R_VSIZE=4G, so that a collection of the ten million strings seldom lands
+# inside a timed call.
 # Vectors: "short" are words that start in many scripts, digits,
 # punctuation and blanks with a number appended; "lines" are lines of about
 # 90 bytes made of such words. Every element is a distinct string (so no
 # cache keyed on the string itself answers for a repeat); both kinds are
 # UTF-8-marked where not ASCII. A call is timed as the median of three runs
 # after a warm-up (the warm-up alone when it takes over a second). When a timed run on the
-# first 2e4 elements shows that the call on the whole vector would take
+# first 5e4 elements shows that the call on the whole vector would take
 # longer than --max-call seconds, that run's figure is shown instead, marked
 # "*", so that a slow case costs seconds, not minutes.
 
@@ -86,7 +88,7 @@ child <- function() {
         f <- getExportedValue("inkmorph", p)
         function() f(x)
       }), predicates), setNames(list(function() stringi::stri_startswith_charclass(x, "\\p{L}")), stringi_call))
-      probe_n <- min(n, 2e4)
+      probe_n <- min(n, 5e4)
       probe <- x[seq_len(probe_n)]
       for (name in names(calls)) {
         full <- TRUE
@@ -145,7 +147,8 @@ driver <- function() {
     if (!ensure_locale(loc)) { cat("\nlocale", loc, "is not available: skipped\n"); next }
     out <- system2("Rscript", c("--vanilla", shQuote(me), "--child", shQuote(args), shQuote(paste0("--vectors=", dir))),
                    stdout = TRUE,
-                   env = c(paste0("LC_ALL=", loc), paste0("R_LIBS=", paste(.libPaths(), collapse = ":"))))
+                   env = c(paste0("LC_ALL=", loc), paste0("R_LIBS=", paste(.libPaths(), collapse = ":")),
+                           "R_VSIZE=4G"))
     status <- attr(out, "status")
     if (!is.null(status) && status != 0) { cat("\n", loc, ": child failed\n", paste(out, collapse = "\n")); next }
     res <- read.delim(text = grep("^RESULT", out, value = TRUE), header = FALSE,
@@ -165,7 +168,7 @@ driver <- function() {
       }))
       cat("|", call, "|", paste(cells, collapse = " | "), "|\n")
     }
-    if (any(res$how == "probe")) cat("  *: timed on the first 2e4 elements (the whole vector would take over",
+    if (any(res$how == "probe")) cat("  *: timed on the first 5e4 elements (the whole vector would take over",
                                      max_call, "s a call)\n")
     cat(sprintf("  is_alpha agrees with stringi's \\p{L} on %s %% of 1e5 short words\n",
                 sub("^AGREE\t", "", grep("^AGREE", out, value = TRUE))))
