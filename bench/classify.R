@@ -141,7 +141,10 @@ driver <- function() {
   wanted <- rbind(cols, data.frame(kind = "short", n = 1e5))
   for (i in seq_len(nrow(wanted))) {
     f <- vector_file(dir, wanted$kind[i], wanted$n[i])
-    if (!file.exists(f)) saveRDS(make_vector(wanted$kind[i], wanted$n[i]), f, compress = FALSE)
+    if (file.exists(f)) next
+    part <- paste0(f, ".part", Sys.getpid())  # renamed when whole: runs side by side share the cache
+    saveRDS(make_vector(wanted$kind[i], wanted$n[i]), part, compress = FALSE)
+    file.rename(part, f)
   }
   for (loc in locales) {
     if (!ensure_locale(loc)) { cat("\nlocale", loc, "is not available: skipped\n"); next }
