@@ -7,13 +7,16 @@
 #          Greek, Hebrew, Arabic and Thai word lists and the mathematical,
 #          arrow and Greek lines of X11's UTF-8 Compose table (about 40 %
 #          non-ASCII characters).
-# Each comes in 1 MiB and 256 MiB, cut at a line end. The text of each
+# Each comes in the sizes listed in $INKMORPH_BENCH_SIZES (MiB, default
+# "1 32 256"), cut at a line end. The text of each
 # source is taken in sorted file order; sources are interleaved in blocks of
 # 40 lines, each repeated until it has given its share of bytes, and the
 # result is repeated to the size, so the same packages give the same bytes. Usage: bench/make-corpora.sh [DIR] (default
-# $INKMORPH_BENCH_DIR or /tmp/inkmorph-bench).
+# $INKMORPH_BENCH_DIR or /dev/shm/inkmorph-bench, on tmpfs so that timings
+# do not wait on a disk). A corpus already there is kept.
 set -euo pipefail
-dir=${1:-${INKMORPH_BENCH_DIR:-/tmp/inkmorph-bench}}
+dir=${1:-${INKMORPH_BENCH_DIR:-/dev/shm/inkmorph-bench}}
+sizes=${INKMORPH_BENCH_SIZES:-1 32 256}
 mkdir -p "$dir"
 export LC_ALL=C.UTF-8
 
@@ -119,19 +122,22 @@ interleave "$src/mixed-base.txt" "$src/man-ru.txt:$((2 * MB))" "$src/man-uk.txt:
   "$src/compose-math.txt:$((MB / 2))" "$src/man-en.txt:$((2 * MB))"
 
 for kind in prose mixed; do
-  cut_to "$src/$kind-base.txt" $((1 << 20)) "$dir/$kind-1M.txt"
-  cut_to "$src/$kind-base.txt" $((256 << 20)) "$dir/$kind-256M.txt"
+  for size in $sizes; do
+    [ -s "$dir/$kind-${size}M.txt" ] || cut_to "$src/$kind-base.txt" $((size << 20)) "$dir/$kind-${size}M.txt"
+  done
 done
 
-# Share of non-ASCII characters in each corpus.
-/usr/bin/python3 - "$dir" <<'PY'
+# Share of non-ASCII characters in each corpus (the larger ones repeat it).
+/usr/bin/python3 - "$dir" $sizes <<'PY'
 import sys, os
 d = sys.argv[1]
 for kind in ("prose", "mixed"):
-    for size in ("1M", "256M"):
-        p = os.path.join(d, f"{kind}-{size}.txt")
+    for size in sys.argv[2:]:
+        if int(size) > 32:
+            continue
+        p = os.path.join(d, f"{kind}-{size}M.txt")
         t = open(p, encoding="utf-8").read()
         non = sum(1 for c in t if ord(c) > 127)
-        print(f"{kind}-{size}: {os.path.getsize(p)} bytes, {len(t)} characters, "
+        print(f"{kind}-{size}M: {os.path.getsize(p)} bytes, {len(t)} characters, "
               f"{100 * non / len(t):.1f} % non-ASCII")
 PY

@@ -1,0 +1,36 @@
+# inkmorph, timed inside R with start-up (R and the package load) excluded.
+#   Rscript inkmorph_peer.R file   INPUT OUTPUT WARMUP [ARGS]
+#   Rscript inkmorph_peer.R string INPUT OUTPUT WARMUP
+# file:   inkmorph_file(INPUT, OUTPUT, ARGS), ARGS being R code for extra
+#         arguments such as 'math = "dollar"' (default none);
+# string: to_latex() on INPUT read as one UTF-8 string before the clock
+#         starts; the result is written to OUTPUT after the clock stops.
+# Runs WARMUP untimed conversions, then one timed, and prints
+# "seconds <elapsed of the timed one>".
+args <- commandArgs(trailingOnly = TRUE)
+mode <- args[1]
+input <- args[2]
+output <- args[3]
+warmup <- as.integer(args[4])
+suppressPackageStartupMessages(library(inkmorph))
+now <- function() as.numeric(Sys.time())
+if (mode == "file") {
+  extra <- if (length(args) >= 5 && nzchar(args[5])) args[5] else ""
+  call <- str2lang(sprintf("inkmorph_file(input, output%s)", if (nzchar(extra)) paste(",", extra) else ""))
+  for (i in seq_len(warmup)) eval(call)
+  t0 <- now()
+  eval(call)
+  seconds <- now() - t0
+} else if (mode == "string") {
+  x <- readChar(input, file.size(input), useBytes = TRUE)
+  Encoding(x) <- "UTF-8"
+  for (i in seq_len(warmup)) y <- to_latex(x)
+  rm(list = intersect("y", ls()))
+  t0 <- now()
+  y <- to_latex(x)
+  seconds <- now() - t0
+  writeChar(y, output, eos = NULL, useBytes = TRUE)
+} else {
+  stop("mode must be file or string")
+}
+cat(sprintf("seconds %.9f\n", seconds))
