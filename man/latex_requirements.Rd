@@ -4,7 +4,12 @@
 \alias{latex_requirements}
 \title{The preamble that converted text needs}
 \usage{
-latex_requirements(x = character(), file = NULL, details = FALSE)
+latex_requirements(
+  x = character(),
+  file = NULL,
+  details = FALSE,
+  inline = FALSE
+)
 }
 \arguments{
 \item{x}{A character vector of text (UTF-8 or native encoding).}
@@ -13,26 +18,38 @@ latex_requirements(x = character(), file = NULL, details = FALSE)
 
 \item{details}{When `TRUE`, return a data frame with one row per
 converted character instead: `char`, `code`, `latex`, `mode` and
-`needs` (the preamble line that the character needs beyond T1).}
+`needs` (the first preamble line that the character needs, `NA` for
+none).}
+
+\item{inline}{When `TRUE`, the support definitions that the text needs
+come as preamble lines of their own, between `\\makeatletter` and
+`\\makeatother`, instead of `\\usepackage{inkmorph}`: a document that
+uses them stands alone as one file (for a journal or arXiv). Under
+hyperref they also give bookmarks the characters of the text's commands.}
 }
 \value{
-A character vector of preamble lines, in the order to load them,
-  or with `details = TRUE` a data frame.
+A character vector of preamble lines, in the order to load them
+  (empty when the text needs none), or with `details = TRUE` a data frame.
 }
 \description{
 Finds the characters of `x` (or of a file) that the table converts and
 returns the preamble lines under which their LaTeX texts compile with
-pdfLaTeX: the font encodings of their scripts, the packages their
-commands come from, and the support package `inkmorph.sty` (see
-[latex_support_path()]), which lets every script's commands work in
-running text. Paste the lines above `\\begin{document}`.
+pdfLaTeX, and only those: the font encodings of their scripts, the
+packages their commands come from, and the support package
+`inkmorph.sty` (see [latex_support_path()]) where a character needs it.
+Text that converts to itself (plain ASCII) needs nothing. Paste the lines
+above `\begin{document}`.
 }
 \details{
-Math-mode texts (such as `"\\leq "`) still need math mode around them.
-Hebrew, Georgian and Armenian have no pdfLaTeX font in Debian's TeX
-Live: `inkmorph.sty` prints their code points in boxes.
+Math-mode texts (such as `"\leq "`) still need math mode around them.
+Hebrew letters and points are set in the fonts of TeX Live's cjhebrew,
+right to left; the Hebrew accents, Georgian and Armenian have no pdfLaTeX
+font in Debian's TeX Live, and `inkmorph.sty` prints their code points in
+boxes.
 }
 \examples{
 latex_requirements("caf\u00e9 \u0436 \u1ea5 \u2264")
 latex_requirements("\u0436\u1ea5", details = TRUE)
+latex_requirements("abc")
+head(latex_requirements("\u0436", inline = TRUE))
 }

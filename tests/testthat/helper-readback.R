@@ -76,19 +76,26 @@ readback_document <- function(preamble, texts, dir) {
   out
 }
 
-# run_pdflatex() removes what TeX wrote; the read-back needs the PDF.
-run_pdflatex_keep <- function(document, dir) {
+# run_pdflatex() removes what TeX wrote; the read-back and the documents
+# of the support package's tests need the PDF and the log. `runs` passes
+# (bookmarks appear on the second); `support`: whether TeX finds
+# inkmorph.sty (FALSE for a document that must stand alone).
+run_pdflatex_keep <- function(document, dir, runs = 1L, support = TRUE) {
   dir.create(dir, recursive = TRUE, showWarnings = FALSE)
   writeLines(document, file.path(dir, "rows.tex"), useBytes = TRUE)
   old <- setwd(dir)
   on.exit(setwd(old), add = TRUE)
   env <- c("max_print_line=10000",
-           paste0("TEXINPUTS=", shQuote(paste0(dirname(latex_support_path()), ":"))))
-  status <- suppressWarnings(system2(Sys.which("pdflatex"),
-                                     shQuote(c("-interaction=nonstopmode", "-halt-on-error",
-                                               "-no-shell-escape", "rows.tex")),
-                                     env = env, stdout = FALSE, stderr = FALSE))
-  list(ok = identical(as.integer(status), 0L) && file.exists("rows.pdf"))
+           if (support) paste0("TEXINPUTS=", shQuote(paste0(dirname(latex_support_path()), ":"))))
+  for (run in seq_len(runs)) {
+    status <- suppressWarnings(system2(Sys.which("pdflatex"),
+                                       shQuote(c("-interaction=nonstopmode", "-halt-on-error",
+                                                 "-no-shell-escape", "rows.tex")),
+                                       env = env, stdout = FALSE, stderr = FALSE))
+  }
+  log <- if (file.exists("rows.log")) readLines("rows.log", warn = FALSE) else character()
+  list(ok = identical(as.integer(status), 0L) && file.exists("rows.pdf"),
+       pdf = file.path(dir, "rows.pdf"), log = log)
 }
 
 # The read-back of every row of `table`: each character converted with
