@@ -6,9 +6,9 @@
 #' packages their commands come from, and the support package
 #' `inkmorph.sty` (see [latex_support_path()]) where a character needs it.
 #' Text that converts to itself (plain ASCII) needs nothing. Paste the lines
-#' above `\begin{document}`.
+#' above `\\begin{document}`.
 #'
-#' Math-mode texts (such as `"\leq "`) still need math mode around them.
+#' Math-mode texts (such as `"\\leq "`) still need math mode around them.
 #' Hebrew letters and points are set in the fonts of TeX Live's cjhebrew,
 #' right to left; the Hebrew accents, Georgian and Armenian have no pdfLaTeX
 #' font in Debian's TeX Live, and `inkmorph.sty` prints their code points in

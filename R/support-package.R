@@ -120,7 +120,8 @@ support_declarations <- function(table = latex_table()) {
     command <- sub(" $", "", table$latex[i])
     if (!grepl("^\\\\[A-Za-z]+$", command) || command %in% seen) next
     seen <- c(seen, command)
-    lines <- c(lines, sprintf("\\inkmorph@placeholder{%s}{%04X}", command, table$code[i]))
+    kind <- if (req$context[i] == "hebrew") "hebplaceholder" else "placeholder"
+    lines <- c(lines, sprintf("\\inkmorph@%s{%s}{%04X}", kind, command, table$code[i]))
   }
   lines
 }
@@ -318,7 +319,7 @@ tex_commands <- function(lines) {
 # the signs of the piece "glyphs".
 support_defined_commands <- function(pieces = support_pieces()) {
   declared <- sub("^\\\\inkmorph@[a-z]+(\\{[^}]*\\})?\\{\\\\([A-Za-z]+)\\}.*$", "\\2",
-                  grep("^\\\\inkmorph@(late)?(symbol|accent)\\{|^\\\\inkmorph@(placeholder|hebrew)\\{",
+                  grep("^\\\\inkmorph@(late)?(symbol|accent)\\{|^\\\\inkmorph@(placeholder|hebplaceholder|hebrew)\\{",
                        pieces$generated, value = TRUE))
   provided <- sub("^\\\\(providecommand\\*|inkmorph@robust)\\\\([A-Za-z]+).*$", "\\2",
                   grep("^\\\\(providecommand\\*|inkmorph@robust)\\\\[A-Za-z]+",
@@ -370,8 +371,8 @@ support_inline <- function(rows, req, pieces = support_pieces(), pdf = support_p
   c(
     "\\makeatletter",
     pieces$core,
-    if (any(kind == "placeholder")) pieces$placeholder,
-    if (any(kind == "hebrew")) pieces$hebrew,
+    if (any(kind %in% c("placeholder", "hebplaceholder"))) pieces$placeholder,
+    if (any(kind %in% c("hebrew", "hebplaceholder"))) pieces$hebrew,
     if (any(req$context == "greek") || any(c("<", ">") %in% words)) pieces$greek,
     if (any(kind == "compose")) pieces$compose,
     glyphs,

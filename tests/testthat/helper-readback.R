@@ -121,10 +121,12 @@ readback_check <- function(table = latex_table(), batch_size = 40L,
   work <- function(j) {
     rows <- jobs[[j]]
     got <- readback_document(preambles[[rows[1]]], texts[rows], file.path(dir, j))
-    if (all(is.na(got)) && length(rows) > 1L) {
-      got <- vapply(seq_along(rows), function(k) {
-        readback_document(preambles[[rows[k]]], texts[rows[k]], file.path(dir, j, k))
-      }, "")
+    # A document that fails, or a row whose tag pdftotext ran into the line
+    # before: those rows again, each alone.
+    if (length(rows) > 1L) {
+      for (k in which(is.na(got))) {
+        got[k] <- readback_document(preambles[[rows[k]]], texts[rows[k]], file.path(dir, j, k))
+      }
     }
     got
   }

@@ -40,7 +40,7 @@ test_that("the installed inkmorph.sty holds the declarations the table calls for
   pu <- readLines(file.path(dirname(latex_support_path()), "inkmorph-pu.def"), encoding = "UTF-8")
   expect_identical(pu, ns$support_pdf_file())
   expect_true(any(sty == "\\inkmorph@hebrew{\\HebAlef}{39}{alef}{05D0}"))
-  expect_true(any(sty == "\\inkmorph@placeholder{\\hebetnahta}{0591}"))
+  expect_true(any(sty == "\\inkmorph@hebplaceholder{\\hebetnahta}{0591}"))
   expect_true(any(sty == "\\inkmorph@lateaccent{T5}{\\h}"))
   expect_true(any(sty == "\\inkmorph@symbol{T5}{\\Ecircumflex}"))
   expect_true(any(pu == "\\inkmorph@pu@key{\\h \\ACIRCUMFLEX }{\\9036\\250}"))
