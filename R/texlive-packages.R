@@ -57,7 +57,8 @@ texlive_requirements <- function() {
     "package  fdsymbol    fdsymbol           fdsymbol.sty",
     # Fonts that inkmorph.sty takes directly, without their packages.
     "font     jkpmi           kpfonts        jkpmi.tfm",
-    "font     FdSymbolA-Book  fdsymbol       FdSymbolA-Book.tfm"
+    "font     FdSymbolA-Book  fdsymbol       FdSymbolA-Book.tfm",
+    "font     rcjhbltx        cjhebrew       rcjhbltx.tfm"
   )
   fields <- strsplit(trimws(rows), "[[:space:]]+")
   stopifnot(all(lengths(fields) == 4L))

@@ -4,7 +4,12 @@
 \alias{latex_requirements}
 \title{The preamble that converted text needs}
 \usage{
-latex_requirements(x = character(), file = NULL, details = FALSE)
+latex_requirements(
+  x = character(),
+  file = NULL,
+  details = FALSE,
+  inline = FALSE
+)
 }
 \arguments{
 \item{x}{A character vector of text (UTF-8 or native encoding).}
@@ -15,24 +20,34 @@ that every converted text needs.}
 
 \item{details}{When \code{TRUE}, return a data frame with one row per
 converted character instead: \code{char}, \code{code}, \code{latex}, \code{mode} and
-\code{needs} (the preamble line that the character needs beyond T1).}
+\code{needs} (the first preamble line that the character needs, \code{NA} for
+none).}
+
+\item{inline}{When \code{TRUE}, the support definitions that the text needs
+come as preamble lines of their own, between \verb{\\makeatletter} and
+\verb{\\makeatother}, instead of \verb{\\usepackage\{inkmorph\}}: a document that
+uses them stands alone as one file (for a journal or arXiv). Under
+hyperref they also give bookmarks the characters of the text's commands.}
 }
 \value{
-A character vector of preamble lines, in the order to load them,
-or with \code{details = TRUE} a data frame.
+A character vector of preamble lines, in the order to load them
+(empty when the text needs none), or with \code{details = TRUE} a data frame.
 }
 \description{
 Finds the characters of \code{x} (or of a file) that the table converts and
 returns the preamble lines under which their LaTeX texts compile with
-pdfLaTeX: the font encodings of their scripts, the packages their
-commands come from, and the support package \code{inkmorph.sty} (see
-\code{\link[=latex_support_path]{latex_support_path()}}), which lets every script's commands work in
-running text. Paste the lines above \verb{\\begin\{document\}}.
+pdfLaTeX, and only those: the font encodings of their scripts, the
+packages their commands come from, and the support package
+\code{inkmorph.sty} (see \code{\link[=latex_support_path]{latex_support_path()}}) where a character needs it.
+Text that converts to itself (plain ASCII) needs nothing. Paste the lines
+above \verb{\\begin\{document\}}.
 }
 \details{
 Math-mode texts (such as \code{"\\\\leq "}) still need math mode around them.
-Hebrew, Georgian and Armenian have no pdfLaTeX font in Debian's TeX
-Live: \code{inkmorph.sty} prints their code points in boxes.
+Hebrew letters and points are set in the fonts of TeX Live's cjhebrew,
+right to left; the Hebrew accents, Georgian and Armenian have no pdfLaTeX
+font in Debian's TeX Live, and \code{inkmorph.sty} prints their code points in
+boxes.
 
 Text is read as \code{\link[=to_latex]{to_latex()}} reads it (for \code{x}) and as \code{\link[=inkmorph_file]{inkmorph_file()}}
 reads a file; \code{NA} elements are skipped. Bytes that are not UTF-8 are an
@@ -42,4 +57,6 @@ of class \code{inkmorph_error_file} (see \link{inkmorph_conditions}).
 \examples{
 latex_requirements("caf\u00e9 \u0436 \u1ea5 \u2264")
 latex_requirements("\u0436\u1ea5", details = TRUE)
+latex_requirements("abc")
+head(latex_requirements("\u0436", inline = TRUE))
 }

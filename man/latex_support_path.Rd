@@ -13,18 +13,27 @@ The absolute path of \code{inkmorph.sty}.
 The package installs \code{inkmorph.sty}, a LaTeX package for the output of
 \code{\link[=inkmorph]{inkmorph()}} under pdfLaTeX. Load it last in the preamble (as the lines
 from \code{\link[=latex_requirements]{latex_requirements()}} do). It lets the script commands of the table
-work in running text whatever the current font encoding, defines the
-table's commands that no TeX Live package defines (such as \verb{\\LVec},
-\verb{\\Equal}, \verb{\\Proportion}, the archaic Greek \verb{\\Qoppa}), and prints a boxed
-code point for the characters of Hebrew, Georgian and Armenian, which
-have no pdfLaTeX font in Debian's TeX Live: for those scripts use
-XeLaTeX or LuaLaTeX with a Unicode font.
+work in running text whatever the current font encoding (and under
+\verb{\\MakeUppercase} and \verb{\\MakeLowercase}), defines the table's commands
+that no TeX Live package defines (such as \verb{\\LVec}, \verb{\\Equal},
+\verb{\\Proportion}, the archaic Greek \verb{\\Qoppa}), sets Hebrew letters and
+points in the fonts of TeX Live's cjhebrew, right to left, and prints a
+boxed code point for the characters without a pdfLaTeX font in Debian's
+TeX Live (Georgian, Armenian, the Hebrew accents): for those scripts use
+XeLaTeX or LuaLaTeX with a Unicode font. Math \verb{\\>} keeps its meaning;
+the one-letter commands of the script encodings (\verb{\\h}, \verb{\\m}, \verb{\\U},
+...) get their meaning outside their encoding only if the document has
+not defined them. Under hyperref, the file \code{inkmorph-pu.def} beside it
+gives bookmarks and other PDF strings the Unicode characters of the
+table's commands.
 }
 \details{
-Copy the file next to your document, or add its folder to \code{TEXINPUTS}.
+Copy the files next to your document, or add their folder to
+\code{TEXINPUTS}; or let \code{\link[=latex_requirements]{latex_requirements()}} (\code{inline = TRUE}) write the
+definitions the text needs into the preamble.
 }
 \examples{
 sty <- latex_support_path()
 basename(sty)
-file.copy(sty, tempdir())
+file.copy(c(sty, file.path(dirname(sty), "inkmorph-pu.def")), tempdir())
 }

@@ -64,8 +64,8 @@ argument_table <- function(input, output) {
                          kinds = c(input = "string", output = "string", math = "math", spaces = "spaces")),
     unmapped = list(good = list(x = "a"), kinds = c(x = "character")),
     unmapped = list(good = list(file = input), kinds = c(file = "path")),
-    latex_requirements = list(good = list(x = "a", details = FALSE),
-                              kinds = c(x = "character", details = "flag")),
+    latex_requirements = list(good = list(x = "a", details = FALSE, inline = FALSE),
+                              kinds = c(x = "character", details = "flag", inline = "flag")),
     latex_requirements = list(good = list(file = input), kinds = c(file = "path")),
     latex_table = list(good = list(), kinds = character()),
     latex_support_path = list(good = list(), kinds = character())

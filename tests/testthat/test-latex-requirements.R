@@ -2,25 +2,21 @@
 # text needs, and a multilingual document that compiles under it.
 
 test_that("latex_requirements() lists the encodings and packages the characters need", {
-  expect_identical(
-    latex_requirements("caf\u00e9 \u2264"),
-    c("\\usepackage[T1]{fontenc}", "\\usepackage{textcomp}",
-      "\\usepackage{amsmath,amssymb,mathtools}", "\\usepackage{inkmorph}")
-  )
+  expect_identical(latex_requirements("caf\u00e9 \u2264"), "\\usepackage[T1]{fontenc}")
   lines <- latex_requirements(c("\u0436", NA, "\u1ea5\u0259", "\u0e01"))
   expect_identical(lines[1], "\\usepackage[T2A,T5,LTH,T1]{fontenc}")
   expect_true("\\usepackage{tipa}" %in% lines)
   expect_identical(lines[length(lines)], "\\usepackage{inkmorph}")
   greek_numbers <- latex_requirements("\U00010144")
   expect_identical(match(c("\\usepackage[greek,english]{babel}", "\\usepackage{athnum}"), greek_numbers),
-                   c(4L, 5L))
+                   c(2L, 3L))
 })
 
 test_that("latex_requirements(details = TRUE) tells which character needs which line", {
   got <- latex_requirements("\u0436x\u2264\u05d0\u00e9", details = TRUE)
   expect_identical(got$char, c("\u00e9", "\u0436", "\u05d0", "\u2264"))
   expect_identical(got$needs, c("\\usepackage[T1]{fontenc}", "\\usepackage[T2A,T1]{fontenc}",
-                                "\\usepackage{inkmorph}", "\\usepackage{amsmath,amssymb,mathtools}"))
+                                "\\usepackage{inkmorph}", NA))
   expect_identical(got$mode, c("text", "text", "text", "math"))
 })
 
@@ -41,9 +37,14 @@ test_that("the installed inkmorph.sty holds the declarations the table calls for
   sty <- readLines(latex_support_path())
   ns <- compile_internals()
   expect_identical(ns$support_generated_part(sty), ns$support_declarations())
-  expect_true(any(sty == "\\inkmorph@placeholder{\\HebAlef}{05D0}"))
+  pu <- readLines(file.path(dirname(latex_support_path()), "inkmorph-pu.def"), encoding = "UTF-8")
+  expect_identical(pu, ns$support_pdf_file())
+  expect_true(any(sty == "\\inkmorph@hebrew{\\HebAlef}{39}{alef}{05D0}"))
+  expect_true(any(sty == "\\inkmorph@hebplaceholder{\\hebetnahta}{0591}"))
+  expect_true(any(sty == "\\inkmorph@lateaccent{T5}{\\h}"))
+  expect_true(any(sty == "\\inkmorph@symbol{T5}{\\Ecircumflex}"))
+  expect_true(any(pu == "\\inkmorph@pu@key{\\h \\ACIRCUMFLEX }{\\9036\\250}"))
   expect_true(any(sty == "\\inkmorph@symbol{T2A}{\\CYRZH}"))
-  expect_true(any(sty == "\\inkmorph@accent{T5}{\\h}"))
 })
 
 test_that("a multilingual text, converted with math in \\ensuremath, compiles under its preamble", {
