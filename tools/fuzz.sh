@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the exhaustive lookup check once, then each libFuzzer target for a
+# Runs the exhaustive lookup and run-copy checks once, then each libFuzzer target for a
 # bounded time from the committed seed corpus. Fails on any disagreement,
 # crash or sanitizer report; the input that caused it is kept in the work
 # directory (copy it into tools/fuzz/corpus/ as crash-<name> once fixed).
@@ -21,6 +21,9 @@ echo "fuzz: built in $(( $(date +%s) - t0 )) s"
 t0=$(date +%s)
 "$work/bin/check_lookup"
 echo "fuzz: check_lookup took $(( $(date +%s) - t0 )) s"
+t0=$(date +%s)
+"$work/bin/check_byte_scan"
+echo "fuzz: check_byte_scan took $(( $(date +%s) - t0 )) s"
 
 export UBSAN_OPTIONS="print_stacktrace=1"
 for target in "$work"/bin/fuzz_*; do

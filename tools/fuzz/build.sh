@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the checks of the R-free core with clang: the exhaustive lookup and
-# decoding check, and the libFuzzer targets, all under AddressSanitizer and
+# decoding check, the exhaustive check of the run copy, and the libFuzzer targets, all under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 #
 # Usage: tools/fuzz/build.sh OUTPUT_DIR [SOURCE_TREE]
@@ -18,8 +18,11 @@ core=("$src/core/utf8/locale_text.cpp" "$src/core/utf8/utf8.cpp" "$src/core/tabl
 
 "$cxx" "${flags[@]}" -O2 -pthread -fsanitize=address,undefined \
   "$here/check_lookup.cpp" "${core[@]}" -o "$out/check_lookup"
+"$cxx" "${flags[@]}" -O2 -fsanitize=address,undefined \
+  "$here/check_byte_scan.cpp" "$src/core/convert/byte_scan.cpp" "$src/core/table/latex_table.cpp" \
+  -o "$out/check_byte_scan"
 "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined \
   "$here/fuzz_first_char.cpp" "${core[@]}" -o "$out/fuzz_first_char"
 "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined \
-  "$here/fuzz_convert.cpp" "$src/core/convert/stream_converter.cpp" "$src/core/utf8/utf8.cpp" \
+  "$here/fuzz_convert.cpp" "$src/core/convert/stream_converter.cpp" "$src/core/convert/byte_scan.cpp" "$src/core/utf8/utf8.cpp" \
   "$src/core/table/latex_table.cpp" -o "$out/fuzz_convert"
