@@ -30,7 +30,7 @@ void copy_shape(SEXP from, SEXP to) {
   if (dimnames != R_NilValue) Rf_setAttrib(to, R_DimNamesSymbol, dimnames);
 }
 
-SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math, SpaceStyle spaces) {
+SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math, SpaceStyle spaces, bool durable) {
   require_string(in, "input");
   require_string(out, "output");
   // Paths in the encoding the file system expects; they live until the
@@ -40,7 +40,7 @@ SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math, SpaceStyle spaces) {
 
   // Kept off the stack: the message buffer is large.
   auto* result = reinterpret_cast<FileJobResult*>(R_alloc(1, sizeof(FileJobResult)));
-  convert_file(input_path, output_path, math, spaces, &interrupt_requested, nullptr, result);
+  convert_file(input_path, output_path, math, spaces, &interrupt_requested, nullptr, result, durable);
   if (result->outcome == FileOutcome::Done) return R_NilValue;
   raise_file_outcome(*result);
 }
@@ -114,14 +114,17 @@ SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
   return result;
 }
 
-SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP math, SEXP spaces) {
+SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP math, SEXP spaces, SEXP durable) {
   const MathStyle math_style = math_style_argument(math);
   const SpaceStyle space_style = space_style_argument(spaces);
-  return convert_file_entry(in, out, math_style, space_style);
+  if (TYPEOF(durable) != LGLSXP || XLENGTH(durable) != 1 || LOGICAL(durable)[0] == NA_LOGICAL) {
+    raise_error("inkmorph_error_argument", "`durable` must be TRUE or FALSE");
+  }
+  return convert_file_entry(in, out, math_style, space_style, LOGICAL(durable)[0] != 0);
 }
 
 // The door that inkmorph_file() takes in its default styles: the styled
 // conversion with both styles bare.
 SEXP InkmorphFile(SEXP in, SEXP out) {
-  return convert_file_entry(in, out, MathStyle::Bare, SpaceStyle::Bare);
+  return convert_file_entry(in, out, MathStyle::Bare, SpaceStyle::Bare, true);
 }

@@ -27,7 +27,8 @@ test_that("the conversion entry points reject bad arguments through .Call too", 
   # non-NA string) rather than any character vector.
   entries <- list(
     InkmorphFile = list(args = list(input = input, output = output), strings = c("input", "output")),
-    InkmorphFileStyled = list(args = list(input = input, output = output, math = "dollar", spaces = "keep"),
+    InkmorphFileStyled = list(args = list(input = input, output = output, math = "dollar", spaces = "keep",
+                                          durable = TRUE),
                               strings = c("input", "output", "math", "spaces")),
     ToLatex = list(args = list(x = "a", math = "bare", spaces = "keep"), strings = c("math", "spaces"))
   )

@@ -163,11 +163,12 @@ void run_file_job(const char* input_path, const char* doing, FileJobResult* resu
 }  // namespace
 
 void convert_file(const char* input_path, const char* output_path, MathStyle math, SpaceStyle spaces,
-                  InterruptCheck interrupted, void* context, FileJobResult* result) noexcept {
+                  InterruptCheck interrupted, void* context, FileJobResult* result,
+                  bool durable) noexcept {
   run_file_job(input_path, "converting", result, [&](int fd, unsigned char* in_buffer) {
     std::string out_buffer(FILE_BLOCK_SIZE, '\0');
     OutputFile output;
-    OutputFailure failure = output.open(output_path);
+    OutputFailure failure = output.open(output_path, durable);
     const auto failed = [&] {
       if (failure.step == OutputStep::None) return false;
       fail_file(result, output_action(failure.step), output_path, failure.error);
