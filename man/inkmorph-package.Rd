@@ -2,7 +2,6 @@
 % Please edit documentation in R/inkmorph-package.R
 \docType{package}
 \name{inkmorph-package}
-\alias{inkmorph}
 \alias{inkmorph-package}
 \title{inkmorph: Unicode text to LaTeX, and character classes}
 \description{
@@ -11,6 +10,11 @@ character ([inkmorph()]), and classifies characters.
 }
 \author{
 \strong{Maintainer}: inkmorph authors \email{inkmorph-authors@example.org} [copyright holder]
+
+Authors:
+\itemize{
+  \item inkmorph authors \email{inkmorph-authors@example.org} [copyright holder]
+}
 
 }
 \keyword{internal}
