@@ -32,6 +32,20 @@
 #' @param spaces Whether a word space or line end after a text that ends in
 #'   a control word is kept in the typeset result; see [to_latex()]. The
 #'   default, `"bare"`, writes the texts as they stand.
+#' @param durable Whether the new output is flushed to disk before it
+#'   replaces the old one. With `TRUE` (the default), once the call has
+#'   returned the new output survives a crash of the system or a power
+#'   loss, and at any moment before that the file is either the old output
+#'   or the complete new one: the text is written to a temporary file,
+#'   flushed to disk (`fsync()`), renamed over `output`, and the rename is
+#'   flushed too. With `FALSE` both flushes are skipped, which makes each
+#'   call much cheaper on a disk (a job of many small files): other
+#'   processes still only ever see the old or the complete new output, and
+#'   a crash of R alone loses nothing, but after a crash of the system or a
+#'   power loss in the following seconds (until the system writes its cache
+#'   back) `output` may be the old file, or an empty or partly written new
+#'   one, and a temporary file may be left beside it. An output that is
+#'   written directly (a device or FIFO) is never flushed.
 #' @return The output path (with `~` expanded), invisibly.
 #' @seealso [to_latex()] for character vectors.
 #' @export
@@ -43,13 +57,14 @@
 #' inkmorph_file(sample, out, spaces = "keep")
 #' unlink(out)
 inkmorph_file <- function(input, output, math = c("bare", "ensuremath", "dollar"),
-                          spaces = c("bare", "keep")) {
+                          spaces = c("bare", "keep"), durable = TRUE) {
   check_string(input, "input")
   check_string(output, "output")
   math <- check_choice(math, math_choices, "math")
   spaces <- check_choice(spaces, spaces_choices, "spaces")
+  check_flag(durable, "durable")
   input <- path.expand(input)
   output <- path.expand(output)
-  .Call(C_InkmorphFileStyled, input, output, math, spaces)
+  .Call(C_InkmorphFileStyled, input, output, math, spaces, durable)
   invisible(output)
 }

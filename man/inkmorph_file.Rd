@@ -8,7 +8,8 @@ inkmorph_file(
   input,
   output,
   math = c("bare", "ensuremath", "dollar"),
-  spaces = c("bare", "keep")
+  spaces = c("bare", "keep"),
+  durable = TRUE
 )
 }
 \arguments{
@@ -22,6 +23,21 @@ inkmorph_file(
 \item{spaces}{Whether a word space or line end after a text that ends in
 a control word is kept in the typeset result; see \code{\link[=to_latex]{to_latex()}}. The
 default, \code{"bare"}, writes the texts as they stand.}
+
+\item{durable}{Whether the new output is flushed to disk before it
+replaces the old one. With \code{TRUE} (the default), once the call has
+returned the new output survives a crash of the system or a power
+loss, and at any moment before that the file is either the old output
+or the complete new one: the text is written to a temporary file,
+flushed to disk (\code{fsync()}), renamed over \code{output}, and the rename is
+flushed too. With \code{FALSE} both flushes are skipped, which makes each
+call much cheaper on a disk (a job of many small files): other
+processes still only ever see the old or the complete new output, and
+a crash of R alone loses nothing, but after a crash of the system or a
+power loss in the following seconds (until the system writes its cache
+back) \code{output} may be the old file, or an empty or partly written new
+one, and a temporary file may be left beside it. An output that is
+written directly (a device or FIFO) is never flushed.}
 }
 \value{
 The output path (with \code{~} expanded), invisibly.

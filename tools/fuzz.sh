@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the exhaustive lookup check once, then each libFuzzer target for a
+# Runs the exhaustive lookup and run-copy checks once, then each libFuzzer target for a
 # bounded time from the committed seed corpus, as many targets at once as
 # there are cores. Fails on any disagreement, crash or sanitizer report; the
 # input that caused it is kept in the work directory (copy it into
@@ -29,6 +29,9 @@ echo "fuzz: built in $(( $(date +%s) - t0 )) s"
 t0=$(date +%s)
 "$work/bin/check_lookup"
 echo "fuzz: check_lookup took $(( $(date +%s) - t0 )) s"
+t0=$(date +%s)
+"$work/bin/check_byte_scan"
+echo "fuzz: check_byte_scan took $(( $(date +%s) - t0 )) s"
 
 export UBSAN_OPTIONS="print_stacktrace=1"
 run_target() {  # target binary

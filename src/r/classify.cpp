@@ -5,6 +5,7 @@
 
 #include "core/classify/char_classes.h"
 #include "core/classify/text_classifier.h"
+#include "core/utf8/utf8.h"
 #include "r/arguments.h"
 #include "r/entry.h"
 #include "r/strings.h"
@@ -31,6 +32,67 @@ inline void prefetch(std::uintptr_t address) noexcept {
 // Elements between checks for a user interrupt (a power of two).
 constexpr R_xlen_t INTERRUPT_INTERVAL = R_xlen_t{1} << 16;
 
+// Answers for elements that R would translate to the native encoding
+// before reading them (marked UTF-8 in a session that is not UTF-8, or
+// marked Latin-1), keyed by the bytes of their first character in their
+// own encoding. The first character of a translation is the translation of
+// the first character, so only that character is translated, once per
+// call for each distinct one. A Latin-1 key is its byte above a tag that no
+// UTF-8 key has (its top byte would be a continuation byte or zero).
+constexpr std::uint32_t LATIN1_KEY_TAG = 0x01000000u;
+
+struct TranslatedAnswers {
+  CachedAnswer slots[ANSWER_CACHE_SLOTS];
+};
+
+// The key of the first character of the NUL-terminated `text`, marked
+// UTF-8, and its length in *length; false when it is not a whole UTF-8
+// character (then the element is translated whole, as R would).
+inline bool utf8_first_key(const unsigned char* text, std::uint32_t* key, int* length) noexcept {
+  const unsigned n = utf8_length(text[0]);
+  if (n < 2) return false;
+  std::uint32_t k = text[0];
+  for (unsigned i = 1; i < n; ++i) {
+    if ((text[i] & 0xC0u) != 0x80u) return false;  // the terminator stops here too
+    k |= static_cast<std::uint32_t>(text[i]) << (8 * i);
+  }
+  Utf8Error error;
+  if (utf8_decode(text, n, true, &error).status != DecodeStatus::Ok) return false;
+  *key = k;
+  *length = static_cast<int>(n);
+  return true;
+}
+
+// Whether the first character of `element`, whose text R translates to the
+// native encoding, is in the class: from the cache, or by translating the
+// character alone. Its lead byte is not ASCII (an ASCII byte is itself in
+// every native encoding and is answered by the classifier's table).
+template <class Class>
+bool classify_translated(TextClassifier& classifier, TranslatedAnswers& answers, SEXP element,
+                         cetype_t encoding, WcharScratch& scratch) {
+  const auto* text = reinterpret_cast<const unsigned char*>(R_CHAR(element));
+  std::uint32_t key;
+  int length;
+  if (encoding == CE_LATIN1) {
+    key = LATIN1_KEY_TAG | text[0];
+    length = 1;
+  } else if (!utf8_first_key(text, &key, &length)) {
+    const void* transient = vmaxget();
+    const bool answer = classify_text<Class>(classifier, Rf_translateChar(element), scratch);
+    vmaxset(transient);
+    return answer;
+  }
+  CachedAnswer& slot = answers.slots[(key * 2654435761u) >> (32 - ANSWER_CACHE_BITS)];
+  if (slot.key == key) return slot.answer != 0;
+  const void* transient = vmaxget();
+  const SEXP first = PROTECT(Rf_mkCharLenCE(reinterpret_cast<const char*>(text), length, encoding));
+  const bool answer = classify_text<Class>(classifier, Rf_translateChar(first), scratch);
+  UNPROTECT(1);
+  vmaxset(transient);
+  slot = CachedAnswer{key, answer ? 1u : 0u};
+  return answer;
+}
+
 // Every frame below holds plain data only, so an R error (an interrupt,
 // memory running out) may unwind through it.
 template <class Class>
@@ -52,16 +114,16 @@ SEXP classify_vector(SEXP x) {
 
   TextClassifier classifier;
   prepare_text_classifier<Class>(classifier, scratch);
+  TranslatedAnswers translated;
+  for (CachedAnswer& slot : translated.slots) slot = CachedAnswer{EMPTY_SLOT_KEY, 0};
+  // Text marked UTF-8 is read as it is stored in a UTF-8 session; any
+  // other marked text is what R would translate.
+  const bool utf8_native = locale_codeset_is_utf8();
   const SEXP* elements = ALTREP(x) ? nullptr : STRING_PTR_RO(x);
-  // Where an element's text lies relative to the element. It is the same
-  // for all elements; it serves to fetch elements ahead into the cache and
-  // to tell a text that R translated (and allocated) from the element's own.
-  // Were it ever different, the only cost would be speed.
+  // Where an element's text lies relative to the element: the same for all
+  // elements, so that elements ahead can be fetched into the cache.
   const std::uintptr_t text_offset = reinterpret_cast<std::uintptr_t>(R_CHAR(STRING_ELT(x, 0))) -
                                      reinterpret_cast<std::uintptr_t>(STRING_ELT(x, 0));
-  // Translations into the native encoding are allocated on R's transient
-  // stack; each is released as soon as its element is classified.
-  const void* transient = vmaxget();
   for (R_xlen_t i = 0; i < n; ++i) {
     if (elements != nullptr && i + PREFETCH_DISTANCE < n) {
       const auto ahead = reinterpret_cast<std::uintptr_t>(elements[i + PREFETCH_DISTANCE]);
@@ -69,15 +131,19 @@ SEXP classify_vector(SEXP x) {
       prefetch(ahead + text_offset);
     }
     const SEXP element = elements != nullptr ? elements[i] : STRING_ELT(x, i);
-    if (Rf_getCharCE(element) == CE_BYTES) {
-      cells[i] = Class::holds(element_first_code(element, locale, scratch)) ? 1 : 0;
+    const cetype_t encoding = Rf_getCharCE(element);
+    const char* text = R_CHAR(element);
+    bool answer;
+    if (encoding == CE_NATIVE || (encoding == CE_UTF8 && utf8_native)) {
+      answer = classify_text<Class>(classifier, text, scratch);
+    } else if (encoding == CE_BYTES) {
+      answer = Class::holds(element_first_code(element, locale, scratch));
+    } else if (static_cast<unsigned char>(text[0]) < 0x80) {
+      answer = classifier.by_lead_byte[static_cast<unsigned char>(text[0])];
     } else {
-      const char* text = Rf_translateChar(element);
-      cells[i] = classify_text<Class>(classifier, text, scratch) ? 1 : 0;
-      if (reinterpret_cast<std::uintptr_t>(text) != reinterpret_cast<std::uintptr_t>(element) + text_offset) {
-        vmaxset(transient);
-      }
+      answer = classify_translated<Class>(classifier, translated, element, encoding, scratch);
     }
+    cells[i] = answer ? 1 : 0;
     if ((i + 1) % INTERRUPT_INTERVAL == 0) R_CheckUserInterrupt();
   }
   UNPROTECT(1);

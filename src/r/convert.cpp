@@ -30,7 +30,22 @@ void copy_shape(SEXP from, SEXP to) {
   if (dimnames != R_NilValue) Rf_setAttrib(to, R_DimNamesSymbol, dimnames);
 }
 
-SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math, SpaceStyle spaces) {
+// The new size of the output buffer when it is full after `produced` bytes
+// of output for `consumed` of the element's `length` input bytes: the output
+// so far plus the rest of the input at the rate seen so far and a sixteenth
+// more, so that text of one kind is converted with one regrowth; at least
+// half as much again as now, so that a text whose rate changes needs few.
+std::size_t grown_capacity(std::size_t capacity, std::size_t produced, std::size_t consumed,
+                           std::size_t length) {
+  const std::size_t rest = length > consumed ? length - consumed : 0;
+  const double rate = consumed > 0 ? static_cast<double>(produced) / static_cast<double>(consumed) : 2.0;
+  const double estimate = static_cast<double>(produced) + static_cast<double>(rest) * rate * 1.0625 +
+                          static_cast<double>(CONVERTER_MIN_ROOM) + 4096.0;
+  const double least = static_cast<double>(capacity) * 1.5;
+  return static_cast<std::size_t>(estimate > least ? estimate : least);
+}
+
+SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math, SpaceStyle spaces, bool durable) {
   require_string(in, "input");
   require_string(out, "output");
   // Paths in the encoding the file system expects; they live until the
@@ -40,7 +55,7 @@ SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math, SpaceStyle spaces) {
 
   // Kept off the stack: the message buffer is large.
   auto* result = reinterpret_cast<FileJobResult*>(R_alloc(1, sizeof(FileJobResult)));
-  convert_file(input_path, output_path, math, spaces, &interrupt_requested, nullptr, result);
+  convert_file(input_path, output_path, math, spaces, &interrupt_requested, nullptr, result, durable);
   if (result->outcome == FileOutcome::Done) return R_NilValue;
   raise_file_outcome(*result);
 }
@@ -73,6 +88,14 @@ SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
     std::size_t length = 0;
     const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, &length));
 
+    // Most text grows little (accents, a few symbols): room for a quarter
+    // more than the input is made at once, so it needs no regrowth.
+    const std::size_t first_guess = length + length / 4 + CONVERTER_MIN_ROOM;
+    if (capacity < first_guess) {
+      REPROTECT(buffer = Rf_allocVector(RAWSXP, static_cast<R_xlen_t>(first_guess)), buffer_index);
+      capacity = first_guess;
+    }
+
     ConverterState state;
     state.math = style;
     state.spaces = space_style;
@@ -82,7 +105,7 @@ SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
       const StepResult step = convert_step(state, p, size, out + produced, capacity - produced, at_end);
       produced += step.produced;
       if (step.status == StepStatus::OutputFull) {
-        const std::size_t grown = capacity * 2;
+        const std::size_t grown = grown_capacity(capacity, produced, static_cast<std::size_t>(state.offset), length);
         SEXP bigger = Rf_allocVector(RAWSXP, static_cast<R_xlen_t>(grown));
         std::memcpy(RAW(bigger), RAW(buffer), produced);
         REPROTECT(buffer = bigger, buffer_index);
@@ -114,14 +137,17 @@ SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
   return result;
 }
 
-SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP math, SEXP spaces) {
+SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP math, SEXP spaces, SEXP durable) {
   const MathStyle math_style = math_style_argument(math);
   const SpaceStyle space_style = space_style_argument(spaces);
-  return convert_file_entry(in, out, math_style, space_style);
+  if (TYPEOF(durable) != LGLSXP || XLENGTH(durable) != 1 || LOGICAL(durable)[0] == NA_LOGICAL) {
+    raise_error("inkmorph_error_argument", "`durable` must be TRUE or FALSE");
+  }
+  return convert_file_entry(in, out, math_style, space_style, LOGICAL(durable)[0] != 0);
 }
 
 // The door that inkmorph_file() takes in its default styles: the styled
 // conversion with both styles bare.
 SEXP InkmorphFile(SEXP in, SEXP out) {
-  return convert_file_entry(in, out, MathStyle::Bare, SpaceStyle::Bare);
+  return convert_file_entry(in, out, MathStyle::Bare, SpaceStyle::Bare, true);
 }

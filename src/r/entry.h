@@ -13,7 +13,7 @@
 
 INKMORPH_ENTRY SEXP Inkmorph(SEXP x);
 INKMORPH_ENTRY SEXP InkmorphFile(SEXP in, SEXP out);
-INKMORPH_ENTRY SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP math, SEXP spaces);
+INKMORPH_ENTRY SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP math, SEXP spaces, SEXP durable);
 INKMORPH_ENTRY SEXP ToLatex(SEXP x, SEXP math, SEXP spaces);
 INKMORPH_ENTRY SEXP LatexTable();
 INKMORPH_ENTRY SEXP Unmapped(SEXP x);

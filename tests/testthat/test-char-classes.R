@@ -182,6 +182,25 @@ test_that("long vectors agree with one element at a time, in a Latin-1 locale", 
   expect_identical(is_ascii(letters_x), rep(FALSE, 5))
 })
 
+test_that("marked text that R translates is answered as its whole translation, in every locale", {
+  # Long vectors read only the first character of such text and keep its
+  # answer by the bytes of that character in its own encoding: the same
+  # byte as Latin-1 and as the start of UTF-8, one lead byte with many
+  # continuations, characters each locale can and cannot spell, and texts
+  # whose first character is no UTF-8.
+  utf8 <- paste0(intToUtf8(c(128:1200, 0x20ac, 0x2264, 0x1d400), multiple = TRUE), "x")
+  latin1 <- iconv(intToUtf8(160:255, multiple = TRUE), "UTF-8", "latin1")
+  broken <- c("\xc3", "\xc3(", "\xe2\x82", "\xed\xa0\x80", "\x80abc")
+  Encoding(broken) <- "UTF-8"
+  x <- c(utf8, latin1, paste0(latin1, "\u00e9"), broken, "a", "")
+  for (set_locale in list(local_c_ctype, local_latin1_ctype, local_utf8_ctype)) {
+    local({
+      set_locale()
+      expect_paths_agree(x)
+    })
+  }
+})
+
 test_that("a deferred (ALTREP) character vector answers as a plain one", {
   deferred <- as.character(c(-5:5, 1:1000))  # R expands the numbers lazily
   plain <- paste0(deferred, "")

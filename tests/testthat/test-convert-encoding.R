@@ -56,6 +56,37 @@ test_that("the position is right far into a file and across blocks", {
                fixed = TRUE, class = "inkmorph_error_encoding")
 })
 
+test_that("the line of a fault is right wherever it lies, from a file and from a pipe", {
+  # Line feeds are counted only once a fault is found, by reading the file
+  # again up to the block that holds it; a pipe cannot be read again and is
+  # counted as it is read. Lines of mixed lengths, so that a line feed
+  # count off by a block or a chunk shows.
+  lines_of <- function(n) rep_len(c("a\n", "\u00e9t\u00e9\n", strrep("z", 70), "\n\n"), n)
+  cases <- list(
+    list(lines = 10, tail = "ok"),
+    list(lines = 400000, tail = ""),          # about 2.6 MB: the third block
+    list(lines = 700000, tail = "x\ny")       # about 4.6 MB: the fifth block
+  )
+  for (case in cases) {
+    text <- paste0(paste(lines_of(case$lines), collapse = ""), case$tail)
+    bytes <- c(charToRaw(enc2utf8(text)), as.raw(0xC3), charToRaw("("))
+    line <- sum(bytes == as.raw(0x0A)) + 1
+    message <- sprintf("at byte %d (line %d): incomplete sequence 0xC3 followed by 0x28",
+                       length(bytes) - 1, line)
+    input <- local_bytes_file(bytes)
+    expect_error(inkmorph_file(input, withr::local_tempfile()), message, fixed = TRUE,
+                 class = "inkmorph_error_encoding")
+    if (.Platform$OS.type == "unix" && nzchar(Sys.which("mkfifo")) && case$lines > 10) {
+      fifo <- withr::local_tempfile()
+      system2("mkfifo", fifo)
+      # The writer runs in the background; it ends when the reader has read all.
+      system2("sh", c("-c", shQuote(sprintf("cat %s > %s", shQuote(input), shQuote(fifo)))), wait = FALSE)
+      expect_error(inkmorph_file(fifo, withr::local_tempfile()), message, fixed = TRUE,
+                   class = "inkmorph_error_encoding")
+    }
+  }
+})
+
 test_that("the decoder accepts exactly what R calls valid UTF-8", {
   # Random short byte strings, drawn mostly from bytes that make or break
   # multibyte forms, against validUTF8() as the reference.

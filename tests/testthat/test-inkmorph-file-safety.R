@@ -175,3 +175,47 @@ test_that("the conversions never change the process locale", {
   expect_identical(Sys.getlocale(), before)
   expect_identical(Sys.getlocale("LC_CTYPE"), "C")
 })
+
+test_that("durable = FALSE replaces the output the same way, only without flushing it to disk", {
+  dir <- local_dir()
+  input <- file.path(dir, "in.txt")
+  writeBin(utf8_bytes("x < y \u2264 z\n\u03bb\n"), input)
+  for (durable in c(TRUE, FALSE)) {
+    output <- file.path(dir, paste0("out-", durable, ".tex"))
+    writeLines("old", output)
+    Sys.chmod(output, "0640")
+    inkmorph_file(input, output, math = "dollar", durable = durable)
+    expect_identical(read_bytes(output), utf8_bytes(to_latex("x < y \u2264 z\n\u03bb\n", math = "dollar")))
+    expect_identical(format(file.info(output)$mode), "640")
+  }
+  # A failure leaves the old output and no temporary file, as a durable call does.
+  bad <- local_bytes_file(c(charToRaw("ok"), as.raw(0xFF)))
+  expect_error(inkmorph_file(bad, file.path(dir, "out-FALSE.tex"), durable = FALSE),
+               class = "inkmorph_error_encoding")
+  expect_identical(readLines(file.path(dir, "out-FALSE.tex")), readLines(file.path(dir, "out-TRUE.tex")))
+  expect_identical(dir_listing(dir), c("in.txt", "out-FALSE.tex", "out-TRUE.tex"))
+  for (bad_flag in list(NA, "yes", c(TRUE, FALSE), 1L, NULL)) {
+    expect_error(inkmorph_file(input, file.path(dir, "x.tex"), durable = bad_flag), "`durable`",
+                 class = "inkmorph_error_argument")
+  }
+})
+
+test_that("only a durable call flushes the output and its directory to disk", {
+  skip_if(!nzchar(Sys.which("strace")), "strace is not available")
+  dir <- local_dir()
+  input <- file.path(dir, "in.txt")
+  writeLines("text", input)
+  syncs <- function(durable) {
+    trace <- file.path(dir, "trace")
+    code <- sprintf("inkmorph::inkmorph_file('%s', '%s', durable = %s)", input, file.path(dir, "out.tex"), durable)
+    status <- system2("strace", c("-f", "-qq", "-e", "trace=fsync,fdatasync,sync_file_range", "-o", trace,
+                                  file.path(R.home("bin"), "Rscript"), "-e", shQuote(code)),
+                      stdout = FALSE, stderr = FALSE)
+    skip_if(status != 0, "strace cannot trace here")
+    calls <- grep("^[0-9]+ +(fsync|fdatasync)\\(", readLines(trace), value = TRUE)
+    unlink(trace)
+    length(calls)
+  }
+  expect_gte(syncs(TRUE), 2)  # the file, then the directory that records the rename
+  expect_identical(syncs(FALSE), 0L)
+})

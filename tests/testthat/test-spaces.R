@@ -112,7 +112,7 @@ test_that("`spaces` is checked", {
   expect_error(to_latex("a", spaces = NA), class = "inkmorph_error_argument")
   expect_error(inkmorph_file("in", "out", spaces = c("keep", "bare")), class = "inkmorph_error_argument")
   expect_error(.Call(inkmorph:::C_ToLatex, "a", 1L, "keep"), class = "inkmorph_error_internal")
-  expect_error(.Call(inkmorph:::C_InkmorphFileStyled, "in", "out", 1L, 3L), class = "inkmorph_error_internal")
+  expect_error(.Call(inkmorph:::C_InkmorphFileStyled, "in", "out", 1L, 3L, TRUE), class = "inkmorph_error_internal")
 })
 
 test_that("a Greek sentence converted with \"keep\" keeps its word breaks in the PDF", {

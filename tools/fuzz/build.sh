@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the checks of the R-free core with clang: the exhaustive lookup and
-# decoding check, and the libFuzzer targets, all under AddressSanitizer and
+# decoding check, the exhaustive check of the run copy, and the libFuzzer targets, all under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 #
 # Every source file of the core is compiled once per flavour and linked into
@@ -58,7 +58,7 @@ compile_core fuzz "${common[@]}" -O1 "$sanitizers" -fsanitize=fuzzer-no-link
 # The harnesses: sanitized, without coverage; -fsanitize=fuzzer at the link
 # brings in libFuzzer's main.
 mkdir -p "$out/obj-harness"
-for program in check_lookup fuzz_first_char fuzz_convert; do
+for program in check_lookup check_byte_scan fuzz_first_char fuzz_convert; do
   compile_one "$out/obj-harness" "$here/$program.cpp" "${common[@]}" -O2 "$sanitizers" &
 done
 status=0
@@ -66,6 +66,8 @@ for job in $(jobs -p); do wait "$job" || status=1; done
 [ $status -eq 0 ] || exit 1
 "$cxx" -pthread "$sanitizers" "$out/obj-harness/check_lookup.cpp.o" "$out"/obj-plain/*.o \
   -o "$out/check_lookup"
+"$cxx" "$sanitizers" "$out/obj-harness/check_byte_scan.cpp.o" "$out"/obj-plain/*.o \
+  -o "$out/check_byte_scan"
 for target in fuzz_first_char fuzz_convert; do
   "$cxx" "$sanitizers" -fsanitize=fuzzer "$out/obj-harness/$target.cpp.o" "$out"/obj-fuzz/*.o \
     -o "$out/$target"

@@ -98,6 +98,26 @@ void check_fast_paths() {
       fail("nothing found above the keys", bad, find_latex(c), LATEX_NOT_FOUND);
     }
   }
+  // The packed entry: the row and its properties, read from the table.
+  const auto bad_entry = first_failure(0, 0x100000000, [](std::uint32_t c) {
+    const std::uint32_t entry = latex_fast_entry(c);
+    const int row = find_latex(c);
+    if (row == LATEX_NOT_FOUND) return entry == 0;
+    const std::string text = latex_texts[row];
+    const bool non_ascii = std::any_of(text.begin(), text.end(),
+                                       [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+    return (entry & LATEX_ENTRY_ROW_MASK) == static_cast<std::uint32_t>(row) + 1 &&
+           ((entry >> LATEX_ENTRY_LENGTH_SHIFT) & LATEX_ENTRY_LENGTH_MASK) == text.size() &&
+           ((entry & LATEX_ENTRY_MATH) != 0) == latex_is_math(row) &&
+           ((entry & LATEX_ENTRY_NON_ASCII) != 0) == non_ascii &&
+           ((entry & LATEX_ENTRY_ENDS_CONTROL_WORD) != 0) == LATEX_ENDS_CONTROL_WORD[row] &&
+           std::string(LATEX_SHORT_TEXTS.bytes + row * 16, std::min<std::size_t>(text.size(), 16)) ==
+               text.substr(0, 16);
+  });
+  if (bad_entry != 0x100000000) {
+    fail("latex_fast_entry against the table", bad_entry, latex_fast_entry(static_cast<std::uint32_t>(bad_entry)),
+         find_latex(static_cast<std::uint32_t>(bad_entry)));
+  }
   for (int byte = 0; byte < 256; ++byte) {
     // A byte is copied as itself only when it is ASCII and has no row, or
     // a text-mode row whose text is that byte.
@@ -212,7 +232,8 @@ int main() {
   }
   std::printf("check_lookup: %d rows; find_latex agrees with a scan of the keys for 0 to 0x11FFFF\n"
               "  and around 2^31 and 2^32, and finds nothing for every other 32-bit code;\n"
-              "  latex_fast_find agrees with find_latex for every 32-bit code, and the\n"
+              "  latex_fast_find and the packed entries agree with find_latex for every\n"
+              "  32-bit code, and the\n"
               "  ASCII copy set, text lengths and non-ASCII flags with the table;\n"
               "  all %d scalar values decode to themselves, overlong forms and surrogates\n"
               "  to the replacement code, by the C library and by the strict decoder, whose\n"

@@ -15,7 +15,8 @@
 // - on invalid UTF-8 the converter stops at the same byte offset, with the
 //   same kind of fault, as the reference, having written the conversion of
 //   the bytes before it;
-// - none of this depends on where the blocks are cut.
+// - none of this depends on where the blocks are cut, nor on the vector
+//   unit that copies runs of plain bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include "check.h"
+#include "core/convert/byte_scan.h"
 #include "core/convert/stream_converter.h"
 #include "reference_convert.h"
 
@@ -250,9 +252,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } maths[] = {{MathStyle::Bare, RefMath::Bare},
                {MathStyle::EnsureMath, RefMath::EnsureMath},
                {MathStyle::Dollar, RefMath::Dollar}};
-  for (const auto& m : maths) {
-    check_style(data, size, m.math, m.ref_math, SpaceStyle::Bare, RefSpaces::Bare);
-    check_style(data, size, m.math, m.ref_math, SpaceStyle::Keep, RefSpaces::Keep);
+  // Each way of copying runs that this processor has; the widest is the
+  // one the library uses.
+  for (const ByteScanUnit unit : {ByteScanUnit::Plain, ByteScanUnit::Sse2, ByteScanUnit::Avx2}) {
+    if (!select_byte_scan(unit)) continue;
+    for (const auto& m : maths) {
+      check_style(data, size, m.math, m.ref_math, SpaceStyle::Bare, RefSpaces::Bare);
+      check_style(data, size, m.math, m.ref_math, SpaceStyle::Keep, RefSpaces::Keep);
+    }
   }
   return 0;
 }

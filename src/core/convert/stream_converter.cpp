@@ -1,12 +1,8 @@
 #include "core/convert/stream_converter.h"
 
 #include <cstring>
-#include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "core/convert/byte_scan.h"
 #include "core/table/fast_lookup.h"
 
 namespace {
@@ -29,63 +25,6 @@ static_assert(LATEX_LONGEST_TEXT + 1 <= LATEX_TEXT_STRIDE, "a text and one more 
 // document, often before a line end or a space (writeLines(), paste()).
 inline bool is_tex_space(unsigned char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
-}
-
-// The stop ranges hold exactly the ASCII bytes that are not copied.
-constexpr bool stop_ranges_match_copy_table() {
-  for (int b = 0; b < 0x80; ++b) {
-    bool in_range = false;
-    for (const auto& range : LATEX_STOP_RANGES) in_range = in_range || (b >= range.first && b <= range.last);
-    if (in_range == LATEX_ASCII_COPY[b]) return false;
-  }
-  return true;
-}
-static_assert(stop_ranges_match_copy_table(), "stop ranges must be the bytes that are not copied");
-
-#if defined(__SSE2__)
-// 0xFF in each lane whose byte lies in stop range I. Unrolled over the
-// ranges at compile time, so the range bounds are constants.
-template <std::size_t I>
-inline __m128i in_stop_range(__m128i v) {
-  constexpr auto range = LATEX_STOP_RANGES[I];
-  if constexpr (range.first == range.last) {
-    return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(range.first)));
-  } else {
-    // v - first, taken mod 256, is at most last - first exactly in the range.
-    const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(range.first)));
-    const __m128i width = _mm_set1_epi8(static_cast<char>(range.last - range.first));
-    return _mm_cmpeq_epi8(_mm_min_epu8(shifted, width), shifted);
-  }
-}
-
-template <std::size_t... I>
-inline int stop_mask(__m128i v, std::index_sequence<I...>) {
-  __m128i stop = v;  // the top bit of every non-ASCII byte
-  ((stop = _mm_or_si128(stop, in_stop_range<I>(v))), ...);
-  return _mm_movemask_epi8(stop);
-}
-#endif
-
-// Copies the run of bytes from p (at most limit) that go out as
-// themselves to o and returns its length. Sixteen bytes at a time where
-// SSE2 is there: each block is stored whole before it is checked, and
-// only the bytes up to the first one that stops the run (not ASCII, or in
-// a range of ASCII bytes that have their own text) count; the rest is
-// overwritten later. Stores stay within o + limit.
-inline std::size_t copy_run(const unsigned char* p, char* o, std::size_t limit) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  if constexpr (LATEX_STOP_RANGE_COUNT <= 32) {
-    for (; i + 16 <= limit; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), v);
-      const int mask = stop_mask(v, std::make_index_sequence<LATEX_STOP_RANGE_COUNT>{});
-      if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-  }
-#endif
-  for (; i < limit && LATEX_ASCII_COPY[p[i]]; ++i) o[i] = static_cast<char>(p[i]);
-  return i;
 }
 
 inline char* put(char* o, const char* text, std::size_t n) {
@@ -158,8 +97,8 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
     const std::uint32_t code = decoded.code;
     const std::size_t length = decoded.length;
 
-    const int row = latex_fast_find(code);
-    if (row == LATEX_NOT_FOUND) {
+    const std::uint32_t entry = latex_fast_entry(code);
+    if (entry == 0) {
       if (state.in_math_run) {
         o = close_math(o, state.math);
         state.in_math_run = false;
@@ -172,7 +111,8 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
       }
       if (lead >= 0x80) state.wrote_non_ascii = true;
     } else {
-      const bool math = latex_rows[row].mode == Mode::Math;
+      const std::size_t row = (entry & LATEX_ENTRY_ROW_MASK) - 1;
+      const bool math = (entry & LATEX_ENTRY_MATH) != 0;
       if (wrap) {
         if (math && !state.in_math_run) {
           o = open_math(o, state.math);
@@ -182,12 +122,17 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
           state.in_math_run = false;
         }
       }
-      std::memcpy(o, LATEX_PADDED_TEXTS.bytes + static_cast<std::size_t>(row) * LATEX_TEXT_STRIDE,
-                  LATEX_TEXT_STRIDE);
-      std::size_t text_length = LATEX_TEXT_LENGTHS[row];
+      std::size_t text_length = (entry >> LATEX_ENTRY_LENGTH_SHIFT) & LATEX_ENTRY_LENGTH_MASK;
+      // Fixed-size moves: most texts fit in 16 bytes, taken from the short
+      // table; the longer ones are copied a whole padded stride.
+      if (text_length <= 16) {
+        std::memcpy(o, LATEX_SHORT_TEXTS.bytes + row * 16, 16);
+      } else {
+        std::memcpy(o, LATEX_PADDED_TEXTS.bytes + row * LATEX_TEXT_STRIDE, LATEX_TEXT_STRIDE);
+      }
       // Inside a math run the closing "}" or "$" that comes before any
       // whitespace already ends the control word.
-      if (KEEP_SPACES && LATEX_ENDS_CONTROL_WORD[row] && !(wrap && math)) {
+      if (KEEP_SPACES && (entry & LATEX_ENTRY_ENDS_CONTROL_WORD) != 0 && !(wrap && math)) {
         if (p + length == end && !at_end) {
           --text_length;  // the next block's first byte decides
           state.owes_space = true;
@@ -197,7 +142,7 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
         }
       }
       o += text_length;
-      if (LATEX_TEXT_NON_ASCII[row]) state.wrote_non_ascii = true;
+      if ((entry & LATEX_ENTRY_NON_ASCII) != 0) state.wrote_non_ascii = true;
     }
     p += length;
   }

@@ -74,6 +74,26 @@ const char* output_action(OutputStep step) {
   return "write";
 }
 
+// Line feeds in the first n bytes of the file open at fd, read again with
+// pread() into `scratch`; false when the file cannot be read that way (a
+// pipe). Only an encoding error asks for a line number, so a job counts
+// line feeds only then instead of in every block it reads.
+bool recount_line_feeds(int fd, std::uint64_t n, char* scratch, std::size_t size,
+                        std::uint64_t* count) noexcept {
+  std::uint64_t at = 0;
+  std::uint64_t found = 0;
+  while (at < n) {
+    const std::size_t want = n - at < size ? static_cast<std::size_t>(n - at) : size;
+    const ssize_t got = pread(fd, scratch, want, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    found += count_line_feeds(reinterpret_cast<const unsigned char*>(scratch), static_cast<std::size_t>(got));
+    at += static_cast<std::uint64_t>(got);
+  }
+  *count = found;
+  return true;
+}
+
 // What a block handler returns when it has set the result to a failure.
 constexpr std::size_t TAKE_FAILED = static_cast<std::size_t>(-1);
 
@@ -143,11 +163,12 @@ void run_file_job(const char* input_path, const char* doing, FileJobResult* resu
 }  // namespace
 
 void convert_file(const char* input_path, const char* output_path, MathStyle math, SpaceStyle spaces,
-                  InterruptCheck interrupted, void* context, FileJobResult* result) noexcept {
+                  InterruptCheck interrupted, void* context, FileJobResult* result,
+                  bool durable) noexcept {
   run_file_job(input_path, "converting", result, [&](int fd, unsigned char* in_buffer) {
     std::string out_buffer(FILE_BLOCK_SIZE, '\0');
     OutputFile output;
-    OutputFailure failure = output.open(output_path);
+    OutputFailure failure = output.open(output_path, durable);
     const auto failed = [&] {
       if (failure.step == OutputStep::None) return false;
       fail_file(result, output_action(failure.step), output_path, failure.error);
@@ -159,7 +180,10 @@ void convert_file(const char* input_path, const char* output_path, MathStyle mat
     state.math = math;
     state.spaces = spaces;
     std::size_t pending = 0;       // converted bytes not yet written
-    std::uint64_t line_feeds = 0;  // in the input consumed before this block
+    // A file that can be read again by offset has its line feeds counted
+    // only for an error; any other input (a pipe) counts them as it goes.
+    const bool count_as_read = lseek(fd, 0, SEEK_CUR) < 0;
+    std::uint64_t line_feeds = 0;  // counted as read: in the input consumed before this block
 
     const bool read_all = read_blocks(
         fd, input_path, in_buffer, interrupted, context, result,
@@ -178,13 +202,18 @@ void convert_file(const char* input_path, const char* output_path, MathStyle mat
               continue;
             }
             if (step.status == StepStatus::Invalid) {
+              std::uint64_t before = 0;
+              if (count_as_read || !recount_line_feeds(fd, step.error_offset - position, &out_buffer[0],
+                                                       out_buffer.size(), &before)) {
+                before = line_feeds;
+              }
               fail_encoding(result, input_path, step.error_offset + 1,
-                            line_feeds + count_line_feeds(block, position) + 1, step.error);
+                            before + count_line_feeds(block, position) + 1, step.error);
               return TAKE_FAILED;
             }
             break;  // Done, or NeedInput with the split character left over
           }
-          line_feeds += count_line_feeds(block, position);
+          if (count_as_read) line_feeds += count_line_feeds(block, position);
           return position;
         });
     if (!read_all) return;

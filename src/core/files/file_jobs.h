@@ -52,8 +52,11 @@ static_assert(std::is_trivially_destructible<FileJobResult>::value,
 // Converts the file at input_path into output_path. On any outcome but
 // Done the output is exactly as it was before the call and no temporary
 // file remains (except for a device or FIFO, which is written directly).
+// `durable`: the output is flushed to disk before it replaces the old one,
+// and the replacement after (see OutputFile::open()).
 void convert_file(const char* input_path, const char* output_path, MathStyle math, SpaceStyle spaces,
-                  InterruptCheck interrupted, void* context, FileJobResult* result) noexcept;
+                  InterruptCheck interrupted, void* context, FileJobResult* result,
+                  bool durable = true) noexcept;
 
 // Scans the file at path in blocks, so memory does not grow with its size
 // (beyond the summary). On any outcome but Done the summary holds what was

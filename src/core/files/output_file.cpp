@@ -92,7 +92,8 @@ OutputFile::~OutputFile() {
   if (!committed_) abandon();
 }
 
-OutputFailure OutputFile::open(const std::string& path) {
+OutputFailure OutputFile::open(const std::string& path, bool durable) {
+  durable_ = durable;
   if (path.empty()) return {OutputStep::Create, ENOENT};
   const int link_error = resolve_links(path, &target_);
   if (link_error != 0) return {OutputStep::Create, link_error};
@@ -148,7 +149,7 @@ OutputFailure OutputFile::write(const char* data, std::size_t n) {
   // so that the fsync() before the rename has little left to do. Its
   // errors, if any, come back from fsync().
   constexpr unsigned long long FLUSH_EVERY = 8u << 20;
-  if (replace_ && written_ - flushed_ >= FLUSH_EVERY) {
+  if (replace_ && durable_ && written_ - flushed_ >= FLUSH_EVERY) {
     sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
                     SYNC_FILE_RANGE_WRITE);
     flushed_ = written_;
@@ -158,12 +159,16 @@ OutputFailure OutputFile::write(const char* data, std::size_t n) {
 }
 
 OutputFailure OutputFile::commit() {
-  if (replace_ && fsync(fd_) != 0) return {OutputStep::Sync, errno};
+  if (replace_ && durable_ && fsync(fd_) != 0) return {OutputStep::Sync, errno};
   const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0) return {OutputStep::Close, errno};
   if (replace_) {
     if (rename(temp_.c_str(), target_.c_str()) != 0) return {OutputStep::Replace, errno};
+    if (!durable_) {
+      committed_ = true;
+      return {};
+    }
     // Make the rename itself durable; a failure here loses nothing.
     const std::string directory = directory_of(target_).empty() ? "." : directory_of(target_);
     const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -29,8 +29,12 @@ class OutputFile {
   // Removes the temporary file unless commit() succeeded.
   ~OutputFile();
 
-  // Resolves links and opens the temporary file (or the device).
-  OutputFailure open(const std::string& path);
+  // Resolves links and opens the temporary file (or the device). With
+  // `durable` false, commit() neither flushes the file to disk nor records
+  // the rename there: the replacement is still atomic for every reader, but
+  // after a crash the output may be the old file or an empty or partial new
+  // one.
+  OutputFailure open(const std::string& path, bool durable = true);
   // Writes all n bytes, retrying after partial writes and signals.
   OutputFailure write(const char* data, std::size_t n);
   // Flushes, closes and moves the text into place.
@@ -42,6 +46,7 @@ class OutputFile {
   int fd_ = -1;
   bool replace_ = false;    // false: an existing non-regular file, written directly
   bool committed_ = false;
+  bool durable_ = true;     // flush to disk before and after the rename
   unsigned long long written_ = 0;  // bytes written so far
   unsigned long long flushed_ = 0;  // bytes whose write-back has been started
   std::string target_;      // the file that is replaced (links resolved)

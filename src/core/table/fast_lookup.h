@@ -221,6 +221,74 @@ inline constexpr std::array<fast_lookup_detail::ByteRange, LATEX_STOP_RANGE_COUN
   return ranges;
 }();
 
+// What the converter needs of a character's row, packed into one value so
+// that its inner loop reads one table entry per character instead of the
+// row index and then each of the row's properties: the row plus one (0: no
+// row), the text's length, and whether the row is in math mode, whether its
+// text holds a non-ASCII byte and whether it ends in a control word. Two-byte
+// characters (below U+0800) have a direct table, the others share the pages
+// of latex_fast_find().
+constexpr std::uint32_t LATEX_ENTRY_ROW_MASK = 0xFFFFu;
+constexpr unsigned LATEX_ENTRY_LENGTH_SHIFT = 16;
+constexpr std::uint32_t LATEX_ENTRY_LENGTH_MASK = 0xFFu;
+constexpr std::uint32_t LATEX_ENTRY_MATH = 1u << 24;
+constexpr std::uint32_t LATEX_ENTRY_NON_ASCII = 1u << 25;
+constexpr std::uint32_t LATEX_ENTRY_ENDS_CONTROL_WORD = 1u << 26;
+constexpr std::uint32_t LATEX_DIRECT_CODES = 0x800;
+
+static_assert(LATEX_LONGEST_TEXT <= LATEX_ENTRY_LENGTH_MASK, "a text's length fits in an entry");
+
+namespace fast_lookup_detail {
+constexpr std::uint32_t entry_of_row(int row) {
+  if (row == LATEX_NOT_FOUND) return 0;
+  return (static_cast<std::uint32_t>(row) + 1) |
+         (static_cast<std::uint32_t>(text_length(latex_texts[row])) << LATEX_ENTRY_LENGTH_SHIFT) |
+         (latex_rows[row].mode == Mode::Math ? LATEX_ENTRY_MATH : 0) |
+         (LATEX_TEXT_NON_ASCII[row] ? LATEX_ENTRY_NON_ASCII : 0) |
+         (LATEX_ENDS_CONTROL_WORD[row] ? LATEX_ENTRY_ENDS_CONTROL_WORD : 0);
+}
+
+struct EntryTables {
+  std::array<std::uint32_t, LATEX_DIRECT_CODES> direct{};
+  std::array<std::uint32_t, (USED_PAGES + 1) * PAGE_SIZE> paged{};
+};
+
+constexpr EntryTables build_entry_tables() {
+  EntryTables tables{};
+  for (std::uint32_t code = 0; code < LATEX_DIRECT_CODES; ++code) tables.direct[code] = entry_of_row(latex_fast_find(code));
+  for (std::size_t i = 0; i < tables.paged.size(); ++i) tables.paged[i] = entry_of_row(paged_table.rows[i]);
+  return tables;
+}
+
+inline constexpr EntryTables entry_tables = build_entry_tables();
+}  // namespace fast_lookup_detail
+
+namespace fast_lookup_detail {
+// The first 16 bytes of each padded text: the whole text for most rows, in
+// a table a third the size of the padded one, which stays in a faster cache.
+struct ShortTexts {
+  char bytes[LATEX_TABLE_SIZE * 16];
+};
+constexpr ShortTexts build_short_texts() {
+  ShortTexts texts{};
+  for (int i = 0; i < LATEX_TABLE_SIZE; ++i) {
+    const char* text = latex_texts[i];
+    for (std::size_t k = 0; k < 16 && text[k] != '\0'; ++k) texts.bytes[i * 16 + k] = text[k];
+  }
+  return texts;
+}
+}  // namespace fast_lookup_detail
+
+inline constexpr fast_lookup_detail::ShortTexts LATEX_SHORT_TEXTS = fast_lookup_detail::build_short_texts();
+
+// The packed entry of the row of `code`, 0 when it has none.
+inline std::uint32_t latex_fast_entry(std::uint32_t code) noexcept {
+  using namespace fast_lookup_detail;
+  if (code < LATEX_DIRECT_CODES) return entry_tables.direct[code];
+  if (code >= 0x110000u) return 0;
+  return entry_tables.paged[paged_table.page_of[code >> PAGE_BITS] * PAGE_SIZE + (code & (PAGE_SIZE - 1))];
+}
+
 // The converter decides by the next input byte alone whether whitespace
 // follows a text. That holds while tab, LF and CR go out as themselves and
 // no row but U+0020's has a text that starts with whitespace.

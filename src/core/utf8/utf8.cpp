@@ -149,7 +149,10 @@ std::uint64_t count_line_feeds(const unsigned char* p, std::size_t n) noexcept {
     std::memcpy(&word, p + i, 8);
     const std::uint64_t x = word ^ (ONES * '\n');
     const std::uint64_t zero_high = ~(((x & LOW7) + LOW7) | x | LOW7);
-    count += static_cast<std::uint64_t>(__builtin_popcountll(zero_high));
+    // One bit per line feed, at the top of its byte: moved to the bottom,
+    // the multiplication sums the eight bytes into the top one (at most 8),
+    // with no population-count instruction that the build may not have.
+    count += ((zero_high >> 7) * ONES) >> 56;
   }
   for (; i < n; ++i) count += p[i] == '\n';
   return count;
