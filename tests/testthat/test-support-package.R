@@ -93,14 +93,13 @@ test_that("math \\> keeps its medium space, tabbing its tab stop, Greek its brea
 
 test_that("\\MakeUppercase and \\MakeLowercase work on every text row", {
   skip_without_pdflatex()
-  ns <- compile_internals()
   rows <- latex_table()
   rows <- rows[rows$mode == "text", ]
   for (change in c("MakeUppercase", "MakeLowercase")) {
     changed <- rows
     changed$latex <- sprintf("\\%s{%s{}}", change, rows$latex)
-    result <- ns$compile_check(changed, support = TRUE)
-    expect_identical(ns$format_code(result$code[result$found == "none"]), character(), label = change)
+    result <- compile_check(changed, support = TRUE)
+    expect_identical(format_code(result$code[result$found == "none"]), character(), label = change)
   }
 })
 
