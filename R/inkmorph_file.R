@@ -47,8 +47,8 @@ inkmorph_file <- function(input, output, math = c("bare", "ensuremath", "dollar"
   check_string(output, "output")
   math <- check_math(math)
   spaces <- check_spaces(spaces)
-  input <- path.expand(input)
-  output <- path.expand(output)
+  input <- native_path(input, "input")
+  output <- native_path(output, "output")
   if (math == "bare" && spaces == "bare") {
     .Call(C_InkmorphFile, input, output)
   } else {

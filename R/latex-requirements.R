@@ -27,10 +27,7 @@ latex_requirements <- function(x = character(), file = NULL, details = FALSE) {
     if (!is.character(file) || length(file) != 1L || is.na(file)) {
       abort_inkmorph("`file` must be a single path", "inkmorph_error_argument")
     }
-    if (!file.exists(file)) {
-      abort_inkmorph(sprintf("cannot read `%s`", file), "inkmorph_error_file")
-    }
-    x <- readLines(file, encoding = "UTF-8", warn = FALSE)
+    x <- read_utf8_file(file)
   }
   if (!is.character(x)) {
     abort_inkmorph("`x` must be a character vector", "inkmorph_error_argument")
@@ -38,8 +35,9 @@ latex_requirements <- function(x = character(), file = NULL, details = FALSE) {
   if (!is.logical(details) || length(details) != 1L || is.na(details)) {
     abort_inkmorph("`details` must be TRUE or FALSE", "inkmorph_error_argument")
   }
+  # The encoding errors of to_latex(), element and byte named.
+  .Call(C_Unmapped, x)
   text <- enc2utf8(x[!is.na(x)])
-  if (!all(validUTF8(text))) abort_inkmorph("`x` is not valid UTF-8", "inkmorph_error_encoding")
   codes <- unlist(lapply(text, utf8ToInt))
 
   tab <- latex_table()
