@@ -36,6 +36,6 @@ for target in "$work"/bin/fuzz_*; do
     echo "fuzz: FAILED, $name; input kept in $work/crashes/" >&2
     exit 1
   fi
-  grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$work/$name.log" || true
+  grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec|^stat::peak_rss_mb' "$work/$name.log" || true
 done
 echo "fuzz: passed (work directory $work)"

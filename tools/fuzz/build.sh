@@ -23,3 +23,10 @@ core=("$src/core/utf8/locale_text.cpp" "$src/core/utf8/utf8.cpp" "$src/core/tabl
 "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined \
   "$here/fuzz_convert.cpp" "$src/core/convert/stream_converter.cpp" "$src/core/utf8/utf8.cpp" \
   "$src/core/table/latex_table.cpp" -o "$out/fuzz_convert"
+"$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined \
+  "$here/fuzz_output_file.cpp" "$src/core/files/output_file.cpp" -o "$out/fuzz_output_file"
+"$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined \
+  "$here/fuzz_unmapped.cpp" "$src/core/convert/unmapped_scan.cpp" "$src/core/utf8/utf8.cpp" \
+  "$src/core/table/latex_table.cpp" -o "$out/fuzz_unmapped"
+"$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined \
+  "$here/fuzz_classify.cpp" "${core[@]}" -o "$out/fuzz_classify"
