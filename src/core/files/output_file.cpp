@@ -315,7 +315,11 @@ OutputFailure OutputFile::open_replacement(const struct stat* existing, const In
   long name_max = pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
   if (name_max <= 0) name_max = 255;
   temp_prefix_ = temporary_prefix(name_of(target_), name_max);
-  temp_ = directory + temp_prefix_ + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
+  // snprintf, not std::to_string: its template would be emitted into the
+  // library's exports.
+  char pid[24];
+  std::snprintf(pid, sizeof pid, "%ld-XXXXXX", static_cast<long>(getpid()));
+  temp_ = directory + temp_prefix_ + pid;
   fd_ = mkostemp(&temp_[0], O_CLOEXEC);  // fills in the X's
   if (fd_ < 0) {
     const int error = errno;
