@@ -59,9 +59,12 @@ convert_unprivileged <- function(dir, targets) {
     "for (o in commandArgs(TRUE)) cat(tryCatch({inkmorph::inkmorph_file('in.txt', o); 'written'}, ",
     "error = function(e) class(e)[1]), '\\n')"
   )
-  libs <- paste(deparse(.libPaths()), collapse = "")
+  # The library this session loaded the package from comes first.
+  libs <- paste(deparse(unique(c(dirname(find.package("inkmorph")), .libPaths()))), collapse = "")
   script <- file.path(dir, "child.R")
-  writeLines(c(sprintf(".libPaths(%s)", libs), code), script)
+  # The library may lie where the unprivileged user cannot read it.
+  probe <- "if (!requireNamespace('inkmorph', quietly = TRUE)) {cat('no-package\\n'); quit()}"
+  writeLines(c(sprintf(".libPaths(%s)", libs), probe, code), script)
   on.exit(unlink(script))
   rscript <- file.path(R.home("bin"), "Rscript")
   if (Sys.info()[["effective_user"]] == "root") {
@@ -96,6 +99,7 @@ test_that("a read-only target and a target in a read-only directory are refused,
     system2("chown", c("65534", shQuote(file.path(dir, "ro.tex"))))
   }
   outcome <- convert_unprivileged(dir, c("ro.tex", "locked/w.tex"))
+  skip_if(identical(outcome, "no-package"), "the package library is not readable by the unprivileged user")
   expect_identical(outcome, c("inkmorph_error_EACCES", "inkmorph_error_EACCES"))
   expect_identical(readLines(file.path(dir, "ro.tex")), "precious")
   expect_identical(readLines(file.path(dir, "locked", "w.tex")), "precious")

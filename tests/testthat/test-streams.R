@@ -100,7 +100,7 @@ test_that("a conversion that waits on a FIFO can be interrupted and leaves nothi
     writer <- NULL
     if (case$writer) {
       # Holds the FIFO open for writing and writes nothing.
-      writer <- processx::process$new("sh", c("-c", sprintf("exec 3> %s; sleep 60", shQuote(fifo))))
+      writer <- processx::process$new("sh", c("-c", sprintf("exec 3> %s; exec sleep 60", shQuote(fifo))))
     }
     child <- callr::r_bg(function(dir, input, output) {
       setwd(dir)
