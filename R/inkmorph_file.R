@@ -9,16 +9,55 @@
 #' Nothing is lost when a conversion fails. The text is written to a
 #' temporary file in the output's directory, flushed to disk and renamed
 #' over `output` only when the whole input has been converted; the new file
-#' keeps the permission bits of the file it replaces. On any failure the
-#' temporary file is removed and an existing `output` is left as it was.
-#' `input` and `output` may be the same file. When `output` is a symbolic
-#' link, the file it points to is replaced. An existing `output` that is not
-#' a regular file (such as `/dev/stdout` or a FIFO) is written directly.
+#' keeps the permission bits of the file it replaces, and its owner and
+#' group where the caller may set them (otherwise, as for any new file, the
+#' caller's). On any failure the temporary file is removed and an existing
+#' `output` is left as it was. `input` and `output` may be the same file.
+#' When `output` is a symbolic link, the file it points to is replaced.
+#'
+#' A target that cannot be replaced faithfully is refused, never written
+#' halfway: a file the caller may not write (error class
+#' `inkmorph_error_EACCES`, as `cp` refuses it), a file in a directory the
+#' caller may not write (`inkmorph_error_EACCES`: the temporary file cannot
+#' be created beside it), and a file with other hard links
+#' (`inkmorph_error_EMLINK`: a replacement would split them). Write to a
+#' new file and copy it in such cases.
+#'
+#' Streams are written through, never replaced. An `output` that names a
+#' descriptor of the R process (`/dev/stdout`, `/dev/stderr`, `/dev/fd/N`,
+#' `/proc/self/fd/N`, also through a link), or a file that the process
+#' already has open for writing (such as the file its standard output is
+#' redirected to), is written through that descriptor at its current
+#' position, after what R printed before; a redirection that appends keeps
+#' what the file held. Writing into the input that is being read is
+#' refused (`inkmorph_error_EINVAL`). An existing `output` that is another
+#' device or a FIFO is written directly. A pipe whose reader goes away
+#' ends the conversion with `inkmorph_error_EPIPE`.
+#'
+#' A FIFO or device as `input` or `output` may make the conversion wait
+#' (for a writer, for a reader, for room in a pipe); it waits in short
+#' polls, so it can be interrupted at any time, and then cleans up as on
+#' any failure. An input that never ends (`/dev/zero`) runs until it is
+#' interrupted or the disk fills.
+#'
+#' The temporary file is named `.<output name>.inkmorph-<pid>-XXXXXX` (the
+#' name part shortened where the whole would pass the directory's limit on
+#' name length, so any `output` name that fits works) and is locked while
+#' the conversion runs. A process killed outright (`SIGKILL`, `SIGTERM`)
+#' cannot remove its temporary file; the next successful conversion to the
+#' same `output` removes the temporary files of this pattern that belong to
+#' the caller, carry the id of a process that has ended, and are locked by
+#' none. A live conversion's file is never touched.
+#'
+#' Paths are used in the native encoding of the session: a path that it
+#' cannot represent (a non-ASCII name in a C locale) is an error of class
+#' `inkmorph_error_encoding`, and no file of a mangled name is created.
 #'
 #' Failures are errors of class `inkmorph_error_file` (an input that cannot
 #' be opened or read, an output that cannot be created, written, flushed or
 #' renamed; the message starts with `"File error"` and gives the path and
-#' the system's reason) or `inkmorph_error_encoding` (bytes that are not
+#' the system's reason; a second class names the system's error, such as
+#' `inkmorph_error_ENOENT`, and the fields `path` and `errno` hold both) or `inkmorph_error_encoding` (bytes that are not
 #' UTF-8; the message gives the byte position, counted from 1, and the
 #' line). Both inherit from `inkmorph_error`; their fields are listed in
 #' [inkmorph_conditions]. A conversion can be
@@ -63,8 +102,8 @@ inkmorph_file <- function(input, output, math = c("bare", "ensuremath", "dollar"
   math <- check_choice(math, math_choices, "math")
   spaces <- check_choice(spaces, spaces_choices, "spaces")
   check_flag(durable, "durable")
-  input <- path.expand(input)
-  output <- path.expand(output)
+  input <- native_path(input, "input")
+  output <- native_path(output, "output")
   .Call(C_InkmorphFileStyled, input, output, math, spaces, durable)
   invisible(output)
 }

@@ -46,9 +46,12 @@ latex_requirements <- function(x = character(), file = NULL, details = FALSE, in
   check_flag(inline, "inline")
   if (from_file) {
     check_string(file, "file")
-    codes <- file_codes(path.expand(file))
+    codes <- text_codes(read_utf8_file(file))
   } else {
     check_character(x, "x")
+    # The encoding errors of to_latex(), element and byte named, in every
+    # session encoding.
+    .Call(C_Unmapped, x)
     codes <- text_codes(x)
   }
 
@@ -141,42 +144,6 @@ text_codes <- function(x) {
   Encoding(utf8) <- "UTF-8"
   text[as_utf8[keep]] <- utf8
   unique(unlist(lapply(enc2utf8(text), utf8ToInt)))
-}
-
-# The code points of a UTF-8 file. U+0000 has no row, and R strings cannot
-# hold it, so it is dropped before decoding.
-file_codes <- function(path) {
-  if (!file.exists(path)) abort_file(path, "ENOENT", "No such file or directory")
-  if (dir.exists(path)) abort_file(path, "EISDIR", "Is a directory", "read")
-  if (file.access(path, 4L) != 0L) abort_file(path, "EACCES", "Permission denied")
-  con <- file(path, "rb")
-  on.exit(close(con))
-  chunks <- list()
-  repeat {
-    chunk <- readBin(con, "raw", 1048576L)
-    if (!length(chunk)) break
-    chunks[[length(chunks) + 1L]] <- chunk
-  }
-  bytes <- unlist(chunks, use.names = FALSE)
-  if (is.null(bytes)) return(integer())
-  nul <- bytes == as.raw(0L)
-  # A NUL stands in for a line end while checking: both are ASCII, so the
-  # sequences around it stay as they are.
-  checked <- bytes
-  checked[nul] <- as.raw(0x0AL)
-  if (!validUTF8(rawToChar(checked))) {
-    ints <- as.integer(bytes)
-    at <- utf8_fault(ints)
-    line <- 1 + sum(ints[seq_len(at - 1L)] == 0x0AL)
-    abort_inkmorph(
-      sprintf("invalid UTF-8 in '%s' at byte %.0f (line %.0f)", path, at, line),
-      "inkmorph_error_encoding",
-      element = NA_integer_, byte = as.double(at), line = line, path = path
-    )
-  }
-  text <- rawToChar(bytes[!nul])
-  Encoding(text) <- "UTF-8"
-  unique(utf8ToInt(text))
 }
 
 # The position of the first byte of the first sequence in `bytes` (an

@@ -12,6 +12,17 @@
 #' element and the byte position (counted from 1) of the faulty sequence
 #' (see [inkmorph_conditions] for its fields). `math` and `spaces` take
 #' their choices abbreviated too, as [match.arg()] does: `math = "ens"`.
+#' In a session whose native encoding is not UTF-8 (such as a C locale),
+#' native strings are translated from that encoding, and one that is not
+#' valid in it (UTF-8 bytes read by [readLines()] without
+#' `encoding = "UTF-8"`) is the same error, naming the element, instead of
+#' R's `"<xx>"` escapes converted as text. `"bytes"` strings are always
+#' read as UTF-8.
+#'
+#' An element whose conversion would pass R's limit on the length of a
+#' string (2^31 - 1 bytes) is an error of class `inkmorph_error_size`
+#' (field `element`), raised as soon as the output passes the limit rather
+#' than after building all of it.
 #'
 #' @param x A character vector.
 #' @param math How the texts of math-mode characters (such as

@@ -40,7 +40,7 @@ unmapped <- function(x, file = NULL) {
     columns <- .Call(C_Unmapped, x)
   } else {
     check_string(file, "file")
-    columns <- .Call(C_UnmappedFile, path.expand(file))
+    columns <- .Call(C_UnmappedFile, native_path(file, "file"))
   }
   data.frame(
     char = intToUtf8(columns$code, multiple = TRUE),

@@ -1,6 +1,7 @@
 #include "r/conditions.h"
 
 #include <R_ext/Utils.h>
+#include <langinfo.h>
 
 #include <climits>
 #include <cstdarg>
@@ -91,6 +92,21 @@ void raise_element_encoding_error(R_xlen_t index, const unsigned char* text, std
   char message[512];
   std::snprintf(message, sizeof message, "invalid UTF-8 in element %lld of `x` at byte %llu: %s",
                 static_cast<long long>(index) + 1, static_cast<unsigned long long>(offset) + 1, fault);
+  const double line = static_cast<double>(count_line_feeds(text, static_cast<std::size_t>(offset))) + 1;
+  const char* cls = "inkmorph_error_encoding";
+  const Field fields[] = {element_field(index), double_field("byte", static_cast<double>(offset) + 1),
+                          double_field("line", line), string_field("path", nullptr)};
+  signal_condition(message, &cls, 1, fields, 4);
+}
+
+void raise_native_encoding_error(R_xlen_t index, const unsigned char* text, std::uint64_t offset) {
+  const char* codeset = nl_langinfo(CODESET);
+  char message[512];
+  std::snprintf(message, sizeof message,
+                "element %lld of `x` is not valid in the native encoding of the session (%s) at byte %llu; "
+                "read UTF-8 text with encoding = \"UTF-8\"",
+                static_cast<long long>(index) + 1, codeset != nullptr ? codeset : "unknown",
+                static_cast<unsigned long long>(offset) + 1);
   const double line = static_cast<double>(count_line_feeds(text, static_cast<std::size_t>(offset))) + 1;
   const char* cls = "inkmorph_error_encoding";
   const Field fields[] = {element_field(index), double_field("byte", static_cast<double>(offset) + 1),

@@ -32,6 +32,12 @@
 [[noreturn]] void raise_element_encoding_error(R_xlen_t index, const unsigned char* text,
                                                std::uint64_t offset, const Utf8Error& error);
 
+// "element <index + 1> of `x` is not valid in the native encoding of the
+// session (<codeset>) at byte <offset + 1>", class "inkmorph_error_encoding"
+// with the same fields as an invalid UTF-8 element.
+[[noreturn]] void raise_native_encoding_error(R_xlen_t index, const unsigned char* text,
+                                              std::uint64_t offset);
+
 // The conversion of element <index + 1> is too long for an R string: class
 // "inkmorph_error_size" with the field element.
 [[noreturn]] void raise_size_error(R_xlen_t index);

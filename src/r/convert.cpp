@@ -20,6 +20,9 @@
 namespace {
 
 constexpr std::size_t INITIAL_BUFFER = 1 << 16;
+// The longest R string, in bytes. The buffer grows to one byte more, so a
+// full buffer shows that the element's output is longer.
+constexpr std::size_t MAX_STRING_BYTES = static_cast<std::size_t>(INT_MAX);
 
 void copy_shape(SEXP from, SEXP to) {
   const SEXP names = Rf_getAttrib(from, R_NamesSymbol);
@@ -55,6 +58,8 @@ SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math, SpaceStyle spaces, bo
 
   // Kept off the stack: the message buffer is large.
   auto* result = reinterpret_cast<FileJobResult*>(R_alloc(1, sizeof(FileJobResult)));
+  // What R printed must reach a shared standard stream before our text.
+  R_FlushConsole();
   convert_file(input_path, output_path, math, spaces, &interrupt_requested, nullptr, result, durable);
   if (result->outcome == FileOutcome::Done) return R_NilValue;
   raise_file_outcome(*result);
@@ -86,7 +91,7 @@ SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
     // Translations live on R's transient stack; release each one after use.
     const void* vmax = vmaxget();
     std::size_t length = 0;
-    const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, &length));
+    const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, i, &length));
 
     // Most text grows little (accents, a few symbols): room for a quarter
     // more than the input is made at once, so it needs no regrowth.
@@ -105,7 +110,10 @@ SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
       const StepResult step = convert_step(state, p, size, out + produced, capacity - produced, at_end);
       produced += step.produced;
       if (step.status == StepStatus::OutputFull) {
-        const std::size_t grown = grown_capacity(capacity, produced, static_cast<std::size_t>(state.offset), length);
+        // The output passes R's string limit: stop before building more.
+        if (capacity > MAX_STRING_BYTES) raise_size_error(i);
+        std::size_t grown = grown_capacity(capacity, produced, static_cast<std::size_t>(state.offset), length);
+        if (grown > MAX_STRING_BYTES + 1) grown = MAX_STRING_BYTES + 1;
         SEXP bigger = Rf_allocVector(RAWSXP, static_cast<R_xlen_t>(grown));
         std::memcpy(RAW(bigger), RAW(buffer), produced);
         REPROTECT(buffer = bigger, buffer_index);
@@ -116,7 +124,7 @@ SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
                                                                     : SliceStatus::Partial;
       return SliceStep{status, step.consumed, step.error, step.error_offset};
     });
-    if (produced > static_cast<std::size_t>(INT_MAX)) raise_size_error(i);
+    if (produced > MAX_STRING_BYTES) raise_size_error(i);
 
     const char* converted = reinterpret_cast<const char*>(RAW(buffer));
     const cetype_t declared = Rf_getCharCE(element);

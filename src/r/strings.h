@@ -20,12 +20,14 @@
 #include "r/conditions.h"
 
 // Element text as UTF-8 bytes. Text that is UTF-8 already (marked so, or
-// native in a UTF-8 session, or "bytes") is taken as it is stored, so that
-// bytes which are not UTF-8 reach the decoder instead of R's "<xx>"
-// substitutes; latin1 and other native text is translated (on R's
-// transient stack: release it with vmaxset()). `native_utf8` is
+// native in a UTF-8 session, or "bytes", or ASCII) is taken as it is
+// stored, so that bytes which are not UTF-8 reach the decoder instead of
+// R's "<xx>" substitutes; latin1 and other native text is translated (on
+// R's transient stack: release it with vmaxset()). Native text that is not
+// valid in the session's encoding is the encoding error of element
+// `index`, never R's escapes taken as text. `native_utf8` is
 // locale_codeset_is_utf8(), asked once per call.
-const char* element_utf8(SEXP element, bool native_utf8, std::size_t* length);
+const char* element_utf8(SEXP element, bool native_utf8, R_xlen_t index, std::size_t* length);
 
 // The code of the first character of `element` (a CHARSXP): translated to
 // the native encoding and decoded as the locale decodes it, except for

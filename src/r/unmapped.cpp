@@ -73,7 +73,7 @@ SEXP scan_strings(SEXP x, UnmappedSummary* summary) {
     if (element == NA_STRING) continue;
     const void* vmax = vmaxget();
     std::size_t length = 0;
-    const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, &length));
+    const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, i, &length));
     UnmappedCursor cursor;
     cursor.element = static_cast<std::uint64_t>(i) + 1;
     walk_element(text, length, i, since_check, [&](const unsigned char* p, std::size_t size, bool at_end) {

@@ -34,7 +34,8 @@ test_that("invalid UTF-8 in `x` is an encoding error with its element, byte and 
   cnd <- catch(latex_requirements("\xff"))
   expect_s3_class(cnd, "inkmorph_error_encoding")
   expect_identical(cnd$element, 1L)
-  expect_identical(conditionMessage(cnd), "invalid UTF-8 in element 1 of `x` at byte 1 (line 1)")
+  expect_identical(conditionMessage(cnd), conditionMessage(catch(to_latex("\xff"))))
+  expect_match(conditionMessage(cnd), "invalid UTF-8 in element 1 of `x` at byte 1", fixed = TRUE)
   expect_identical(class(catch(to_latex("\xff"))), class(cnd))
 })
 
@@ -57,7 +58,8 @@ test_that("a file with invalid UTF-8 is an encoding error with its byte, line an
   expect_s3_class(cnd, "inkmorph_error_encoding")
   expect_identical(cnd[c("element", "byte", "line", "path")],
                    list(element = NA_integer_, byte = 8, line = 3, path = path))
-  expect_identical(conditionMessage(cnd), sprintf("invalid UTF-8 in '%s' at byte 8 (line 3)", path))
+  expect_identical(conditionMessage(cnd), conditionMessage(catch(unmapped(file = path))))
+  expect_match(conditionMessage(cnd), sprintf("invalid UTF-8 in '%s' at byte 8 (line 3)", path), fixed = TRUE)
   # A NUL is a character of the file, not the end of it; and it hides no
   # fault: C3 00 A9 is a cut sequence, not an e acute.
   expect_identical(latex_requirements(file = local_bytes_file(as.raw(c(0x00, 0xc3, 0xa9))), details = TRUE)$char,

@@ -1,6 +1,8 @@
 #include "core/files/file_jobs.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,20 +16,52 @@
 
 namespace {
 
-// Closes the input however the job ends.
+// Closes the input however the job ends. `polled`: not a regular file (a
+// FIFO, a pipe, a terminal, a device), so a read may have to wait.
 struct InputFile {
   int fd = -1;
+  bool polled = false;
+  InputIdentity identity;
   ~InputFile() {
     if (fd >= 0) close(fd);
   }
 };
 
-// read(2), retried when a signal interrupts it.
-ssize_t read_retrying(int fd, unsigned char* buffer, std::size_t n) noexcept {
+// What a read returns when the user asked to stop while it waited.
+constexpr ssize_t READ_INTERRUPTED = -2;
+
+// read(2), retried when a signal interrupts it. An input that may make it
+// wait (a FIFO whose writer is idle or yet to come) is opened without
+// blocking and polled a tenth of a second at a time, asking about an
+// interrupt in between, so that the wait can always be ended.
+ssize_t read_retrying(const InputFile& input, unsigned char* buffer, std::size_t n,
+                      InterruptCheck interrupted, void* context) noexcept {
   for (;;) {
-    const ssize_t got = read(fd, buffer, n);
-    if (got >= 0 || errno != EINTR) return got;
+    if (input.polled) {
+      struct pollfd ready = {input.fd, POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) {
+        if (interrupted != nullptr && interrupted(context)) return READ_INTERRUPTED;
+        continue;
+      }
+    }
+    const ssize_t got = read(input.fd, buffer, n);
+    if (got >= 0) return got;
+    if (errno != EINTR && errno != EAGAIN) return got;
   }
+}
+
+// Opens the input without blocking (an open of a FIFO would wait for a
+// writer) and notes what kind of file it is.
+int open_input(const char* path, InputFile* input) noexcept {
+  input->fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (input->fd < 0) return errno;
+  struct stat info;
+  if (fstat(input->fd, &info) != 0) return errno;
+  input->polled = !S_ISREG(info.st_mode);
+  input->identity.known = true;
+  input->identity.device = info.st_dev;
+  input->identity.inode = info.st_ino;
+  return 0;
 }
 
 #ifdef __GNUC__
@@ -41,12 +75,19 @@ void fail(FileJobResult* result, FileOutcome outcome, const char* format, ...) {
   va_end(args);
 }
 
-// "File error: cannot <action> '<path>': <reason of errno>".
-void fail_file(FileJobResult* result, const char* action, const char* path, int error) {
+// "File error: cannot <action> '<path>': <reason of errno>", or with a
+// detail: "...: <detail> (<reason of errno>)".
+void fail_file(FileJobResult* result, const char* action, const char* path, int error,
+               const char* detail = nullptr) {
   result->error = error;
   result->path = path;
-  fail(result, FileOutcome::FileError, "File error: cannot %s '%s': %s", action, path,
-       std::strerror(error));
+  if (detail != nullptr) {
+    fail(result, FileOutcome::FileError, "File error: cannot %s '%s': %s (%s)", action, path, detail,
+         std::strerror(error));
+  } else {
+    fail(result, FileOutcome::FileError, "File error: cannot %s '%s': %s", action, path,
+         std::strerror(error));
+  }
 }
 
 // "invalid UTF-8 in '<path>' at byte <byte> (line <line>): <fault>", both
@@ -69,6 +110,7 @@ const char* output_action(OutputStep step) {
     case OutputStep::Sync: return "flush to disk";
     case OutputStep::Close: return "close";
     case OutputStep::Replace: return "replace";
+    case OutputStep::Interrupted:
     case OutputStep::None: break;
   }
   return "write";
@@ -103,12 +145,16 @@ constexpr std::size_t TAKE_FAILED = static_cast<std::size_t>(-1);
 // into the next block) or TAKE_FAILED. Asks about an interrupt every
 // FILE_INTERRUPT_EVERY bytes. True when the whole input was taken.
 template <class Take>
-bool read_blocks(int fd, const char* path, unsigned char* buffer, InterruptCheck interrupted,
+bool read_blocks(const InputFile& input, const char* path, unsigned char* buffer, InterruptCheck interrupted,
                  void* context, FileJobResult* result, Take&& take) {
   std::size_t carried = 0;
   std::uint64_t since_check = 0;
   for (;;) {
-    const ssize_t got = read_retrying(fd, buffer + carried, FILE_BLOCK_SIZE);
+    const ssize_t got = read_retrying(input, buffer + carried, FILE_BLOCK_SIZE, interrupted, context);
+    if (got == READ_INTERRUPTED) {
+      fail(result, FileOutcome::Interrupted, "interrupted");
+      return false;
+    }
     if (got < 0) {
       fail_file(result, "read", path, errno);
       return false;
@@ -121,8 +167,9 @@ bool read_blocks(int fd, const char* path, unsigned char* buffer, InterruptCheck
     if (carried > 0) std::memmove(buffer, buffer + consumed, carried);
     if (at_end) return true;
 
+    // An input that makes us wait may trickle: asked after every block.
     since_check += static_cast<std::uint64_t>(got);
-    if (since_check >= FILE_INTERRUPT_EVERY) {
+    if (since_check >= FILE_INTERRUPT_EVERY || input.polled) {
       since_check = 0;
       if (interrupted != nullptr && interrupted(context)) {
         fail(result, FileOutcome::Interrupted, "interrupted");
@@ -132,7 +179,7 @@ bool read_blocks(int fd, const char* path, unsigned char* buffer, InterruptCheck
   }
 }
 
-// Opens the input and its read buffer and runs `job(fd, buffer)`. The input
+// Opens the input and its read buffer and runs `job(input, buffer)`. The input
 // is opened first: when it cannot be read, nothing else is touched. Running
 // out of memory is reported as such; any other exception as a failure of
 // our own, never as something it is not.
@@ -146,13 +193,13 @@ void run_file_job(const char* input_path, const char* doing, FileJobResult* resu
   result->message[0] = '\0';
   try {
     InputFile input;
-    input.fd = open(input_path, O_RDONLY | O_CLOEXEC);
-    if (input.fd < 0) return fail_file(result, "open", input_path, errno);
+    const int open_error = open_input(input_path, &input);
+    if (open_error != 0) return fail_file(result, "open", input_path, open_error);
     // std::string as a plain byte buffer: its code lives in libstdc++, so
     // no template instance of it is emitted into (and exported from) the
     // library.
     std::string storage(FILE_CARRY_MAX + FILE_BLOCK_SIZE, '\0');
-    job(input.fd, reinterpret_cast<unsigned char*>(&storage[0]));
+    job(static_cast<const InputFile&>(input), reinterpret_cast<unsigned char*>(&storage[0]));
   } catch (const std::bad_alloc&) {
     fail(result, FileOutcome::OutOfMemory, "out of memory while %s '%s'", doing, input_path);
   } catch (...) {
@@ -165,13 +212,18 @@ void run_file_job(const char* input_path, const char* doing, FileJobResult* resu
 void convert_file(const char* input_path, const char* output_path, MathStyle math, SpaceStyle spaces,
                   InterruptCheck interrupted, void* context, FileJobResult* result,
                   bool durable) noexcept {
-  run_file_job(input_path, "converting", result, [&](int fd, unsigned char* in_buffer) {
+  run_file_job(input_path, "converting", result, [&](const InputFile& input, unsigned char* in_buffer) {
     std::string out_buffer(FILE_BLOCK_SIZE, '\0');
     OutputFile output;
-    OutputFailure failure = output.open(output_path, durable);
+    output.set_wait_check(interrupted, context);
+    OutputFailure failure = output.open(output_path, input.identity, durable);
     const auto failed = [&] {
       if (failure.step == OutputStep::None) return false;
-      fail_file(result, output_action(failure.step), output_path, failure.error);
+      if (failure.step == OutputStep::Interrupted) {
+        fail(result, FileOutcome::Interrupted, "interrupted");
+      } else {
+        fail_file(result, output_action(failure.step), output_path, failure.error, failure.detail);
+      }
       return true;
     };
     if (failed()) return;
@@ -182,11 +234,11 @@ void convert_file(const char* input_path, const char* output_path, MathStyle mat
     std::size_t pending = 0;       // converted bytes not yet written
     // A file that can be read again by offset has its line feeds counted
     // only for an error; any other input (a pipe) counts them as it goes.
-    const bool count_as_read = lseek(fd, 0, SEEK_CUR) < 0;
+    const bool count_as_read = lseek(input.fd, 0, SEEK_CUR) < 0;
     std::uint64_t line_feeds = 0;  // counted as read: in the input consumed before this block
 
     const bool read_all = read_blocks(
-        fd, input_path, in_buffer, interrupted, context, result,
+        input, input_path, in_buffer, interrupted, context, result,
         [&](const unsigned char* block, std::size_t available, bool at_end) -> std::size_t {
           std::size_t position = 0;
           for (;;) {
@@ -203,7 +255,7 @@ void convert_file(const char* input_path, const char* output_path, MathStyle mat
             }
             if (step.status == StepStatus::Invalid) {
               std::uint64_t before = 0;
-              if (count_as_read || !recount_line_feeds(fd, step.error_offset - position, &out_buffer[0],
+              if (count_as_read || !recount_line_feeds(input.fd, step.error_offset - position, &out_buffer[0],
                                                        out_buffer.size(), &before)) {
                 before = line_feeds;
               }
@@ -230,9 +282,9 @@ void convert_file(const char* input_path, const char* output_path, MathStyle mat
 
 void unmapped_scan_file(const char* path, UnmappedSummary* summary, InterruptCheck interrupted,
                         void* context, FileJobResult* result) noexcept {
-  run_file_job(path, "scanning", result, [&](int fd, unsigned char* buffer) {
+  run_file_job(path, "scanning", result, [&](const InputFile& input, unsigned char* buffer) {
     UnmappedCursor cursor;
-    read_blocks(fd, path, buffer, interrupted, context, result,
+    read_blocks(input, path, buffer, interrupted, context, result,
                 [&](const unsigned char* block, std::size_t available, bool at_end) -> std::size_t {
                   const UnmappedStep step = unmapped_step(summary, cursor, block, available, at_end);
                   if (step.status == UnmappedStatus::Invalid) {
@@ -275,6 +327,8 @@ const char* errno_name(int error) noexcept {
     ERRNO_NAME(EFBIG)
     ERRNO_NAME(ENXIO)
     ERRNO_NAME(EAGAIN)
+    ERRNO_NAME(EBADF)
+    ERRNO_NAME(EPIPE)
 #undef ERRNO_NAME
     default:
       break;

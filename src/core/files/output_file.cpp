@@ -1,7 +1,14 @@
 #include "core/files/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,11 +30,35 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The descriptor that a path names by itself: 0, 1, 2 for /dev/stdin,
+// /dev/stdout, /dev/stderr, N for /dev/fd/N and /proc/self/fd/N; else -1.
+int named_descriptor(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::size_t length = std::strlen(prefix);
+    if (path.compare(0, length, prefix) != 0 || path.size() == length || path.size() > length + 9) continue;
+    int fd = 0;
+    for (std::size_t i = length; i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9') return -1;
+      fd = fd * 10 + (path[i] - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
+
 // Follows symbolic links from `path` to the file that they end in, which
-// need not exist yet. Returns 0 or an errno.
-int resolve_links(const std::string& path, std::string* resolved) {
+// need not exist yet, or to a name of one of the process's descriptors
+// (whose link, such as "pipe:[N]", is no path): then `descriptor` is set.
+// Returns 0 or an errno.
+int resolve_links(const std::string& path, std::string* resolved, int* descriptor) {
   std::string current = path;
+  *descriptor = -1;
   for (int hop = 0; hop < 40; ++hop) {
+    *descriptor = named_descriptor(current);
+    if (*descriptor >= 0) break;
     struct stat info;
     if (lstat(current.c_str(), &info) != 0) {
       if (errno == ENOENT) break;  // a new file
@@ -43,6 +74,97 @@ int resolve_links(const std::string& path, std::string* resolved) {
   }
   *resolved = current;
   return 0;
+}
+
+bool writable_descriptor(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A descriptor of this process open for writing on the file `info`, or -1.
+// Every descriptor is looked at where /proc lists them, else the standard
+// three.
+int descriptor_writing(const struct stat& info) {
+  const auto matches = [&](int fd) {
+    struct stat open_file;
+    return fstat(fd, &open_file) == 0 && same_file(open_file, info) && writable_descriptor(fd);
+  };
+  DIR* listing = opendir("/proc/self/fd");
+  if (listing == nullptr) {
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (matches(fd)) return fd;
+    }
+    return -1;
+  }
+  const int own = dirfd(listing);
+  int found = -1;
+  while (const dirent* entry = readdir(listing)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || fd == own || fd < 0 || fd > INT_MAX) continue;
+    if (matches(static_cast<int>(fd))) {
+      found = static_cast<int>(fd);
+      break;
+    }
+  }
+  closedir(listing);
+  return found;
+}
+
+// Waits a tenth of a second (less when a signal arrives).
+void short_pause() {
+  const struct timespec pause = {0, 100 * 1000 * 1000};
+  nanosleep(&pause, nullptr);
+}
+
+// write(2) with SIGPIPE held back: R turns that signal into an R error from
+// within its handler, which would unwind through this code. A reader that
+// went away is then the EPIPE failure of the write; the signal the write
+// raised is taken out of the pending set before the mask is restored.
+ssize_t write_without_sigpipe(const OutputCalls& calls, int fd, const char* data, std::size_t n) {
+  sigset_t pipe_only, previous;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
+  const ssize_t written = calls.write(fd, data, n);
+  const int error = errno;
+  if (written < 0 && error == EPIPE && !sigismember(&previous, SIGPIPE)) {
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+      const struct timespec none = {0, 0};
+      sigtimedwait(&pipe_only, nullptr, &none);
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return written;
+}
+
+ssize_t system_write(int fd, const void* data, std::size_t n) { return ::write(fd, data, n); }
+int system_fsync(int fd) { return ::fsync(fd); }
+int system_close(int fd) { return ::close(fd); }
+int system_rename(const char* from, const char* to) { return std::rename(from, to); }
+
+// Characters that a temporary name adds to its prefix: the process id (up
+// to ten digits), "-", the six characters mkostemp() fills in, and the
+// one letter of the probe for the umask.
+constexpr long TEMPORARY_SUFFIX_MAX = 10 + 1 + 6 + 1;
+
+// Whether `name` is "<prefix><digits>-XXXXXX"; sets the process id.
+bool parse_temporary_name(const char* name, const std::string& prefix, long* pid) {
+  if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return false;
+  const char* rest = name + prefix.size();
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(rest, &end, 10);
+  if (end == rest || *rest < '0' || *rest > '9' || errno != 0 || value <= 0) return false;
+  if (*end != '-' || std::strlen(end + 1) != 6) return false;
+  *pid = value;
+  return true;
 }
 
 // The umask as the kernel reports it in /proc/self/status ("Umask:",
@@ -88,43 +210,142 @@ mode_t new_file_mode(const std::string& temp) {
 
 }  // namespace
 
+
+const OutputCalls& system_output_calls() noexcept {
+  static const OutputCalls calls = {system_write, system_fsync, system_close, system_rename};
+  return calls;
+}
+
+std::string temporary_prefix(const std::string& name, long name_max) {
+  static const char tag[] = ".inkmorph-";
+  const long room = name_max - 1 - static_cast<long>(sizeof tag - 1) - TEMPORARY_SUFFIX_MAX;
+  std::size_t keep = name.size();
+  if (room < static_cast<long>(keep)) {
+    keep = room > 0 ? static_cast<std::size_t>(room) : 0;
+    // Cut before a UTF-8 continuation byte, not inside a character.
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  }
+  return "." + name.substr(0, keep) + tag;
+}
+
 OutputFile::~OutputFile() {
   if (!committed_) abandon();
 }
 
-OutputFailure OutputFile::open(const std::string& path, bool durable) {
+OutputFailure OutputFile::open(const std::string& path, const InputIdentity& input, bool durable) {
   durable_ = durable;
   if (path.empty()) return {OutputStep::Create, ENOENT};
-  const int link_error = resolve_links(path, &target_);
+  int named = -1;
+  const int link_error = resolve_links(path, &target_, &named);
   if (link_error != 0) return {OutputStep::Create, link_error};
 
   struct stat info;
-  mode_t mode = 0;
-  bool new_file = false;
-  if (stat(target_.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return {OutputStep::Create, EISDIR};
-    if (!S_ISREG(info.st_mode)) {
-      replace_ = false;
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-      if (fd_ < 0) return {OutputStep::Create, errno};
-      return {};
+  int stream = named;
+  if (stream < 0) {
+    if (stat(target_.c_str(), &info) != 0) {
+      if (errno == ENOENT) return open_replacement(nullptr, input);
+      return {OutputStep::Create, errno};
     }
-    mode = info.st_mode & 07777;
-  } else if (errno == ENOENT) {
-    new_file = true;
-  } else {
-    return {OutputStep::Create, errno};
+    if (S_ISDIR(info.st_mode)) return {OutputStep::Create, EISDIR};
+    // A file that the process writes through a descriptor (a shell's
+    // redirection of its output, say) is written through it, not replaced.
+    stream = descriptor_writing(info);
+    if (stream < 0) {
+      if (S_ISFIFO(info.st_mode)) return open_fifo(target_);
+      if (S_ISREG(info.st_mode)) return open_replacement(&info, input);
+      const int fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+      if (fd < 0) return {OutputStep::Create, errno};
+      return open_direct(fd);
+    }
   }
 
-  replace_ = true;
-  temp_ = directory_of(target_) + "." + name_of(target_) + ".inkmorph-XXXXXX";
+  const int fd = fcntl(stream, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return {OutputStep::Create, EBADF, "the descriptor is not open"};
+  if (!writable_descriptor(fd)) {
+    ::close(fd);
+    return {OutputStep::Create, EBADF, "the descriptor is not open for writing"};
+  }
+  struct stat open_file;
+  if (input.known && fstat(fd, &open_file) == 0 && S_ISREG(open_file.st_mode) &&
+      open_file.st_dev == input.device && open_file.st_ino == input.inode) {
+    ::close(fd);
+    return {OutputStep::Create, EINVAL, "it is the input, which a descriptor cannot replace"};
+  }
+  return open_direct(fd);
+}
+
+OutputFailure OutputFile::open_direct(int fd) {
+  kind_ = Kind::Direct;
+  fd_ = fd;
+  struct stat info;
+  chunked_ = fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode));
+  return {};
+}
+
+// A FIFO's open for writing blocks until a reader comes: it is opened
+// without blocking instead, and retried every tenth of a second.
+OutputFailure OutputFile::open_fifo(const std::string& path) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+      const int flags = fcntl(fd, F_GETFL);
+      if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+      return open_direct(fd);
+    }
+    if (errno != ENXIO && errno != EINTR) return {OutputStep::Create, errno};
+    if (errno == ENXIO) short_pause();
+    if (wait_check_ != nullptr && wait_check_(wait_context_)) return {OutputStep::Interrupted, EINTR};
+  }
+}
+
+OutputFailure OutputFile::open_replacement(const struct stat* existing, const InputIdentity& input) {
+  (void)input;  // the input may be the target: it is read before the rename
+  kind_ = Kind::Replace;
+  mode_t mode = 0;
+  if (existing != nullptr) {
+    if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+      return {OutputStep::Create, errno, "the file is not writable"};
+    }
+    if (existing->st_nlink > 1) {
+      return {OutputStep::Create, EMLINK, "it has other hard links, which replacing it would split"};
+    }
+    mode = existing->st_mode & 07777;
+  }
+
+  const std::string directory = directory_of(target_);
+  long name_max = pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+  if (name_max <= 0) name_max = 255;
+  temp_prefix_ = temporary_prefix(name_of(target_), name_max);
+  // snprintf, not std::to_string: its template would be emitted into the
+  // library's exports.
+  char pid[24];
+  std::snprintf(pid, sizeof pid, "%ld-XXXXXX", static_cast<long>(getpid()));
+  temp_ = directory + temp_prefix_ + pid;
   fd_ = mkostemp(&temp_[0], O_CLOEXEC);  // fills in the X's
   if (fd_ < 0) {
     const int error = errno;
     temp_.clear();
-    return {OutputStep::Create, error};
+    const bool directory_refused = existing != nullptr && (error == EACCES || error == EROFS);
+    return {OutputStep::Create, error,
+            directory_refused ? "its directory is not writable, so it cannot be replaced" : nullptr};
   }
-  if (new_file) mode = new_file_mode(temp_);
+  // The lock tells a later call that a live process owns this file. It is
+  // taken on a descriptor of its own, which stays open until the rename.
+  lock_fd_ = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lock_fd_ >= 0) flock(lock_fd_, LOCK_EX | LOCK_NB);
+
+  if (existing == nullptr) {
+    mode = new_file_mode(temp_);
+  } else if (existing->st_uid != geteuid() || existing->st_gid != getegid()) {
+    // Keep the owner and group where the caller may set them (before the
+    // mode: a change of owner clears the set-id bits). Otherwise the
+    // replacement belongs to the caller, as with any new file.
+    if (fchown(fd_, existing->st_uid, existing->st_gid) != 0) {
+      if (fchown(fd_, static_cast<uid_t>(-1), existing->st_gid) != 0) {
+        // neither may be kept: the caller's own ids stay
+      }
+    }
+  }
   if (fchmod(fd_, mode) != 0) {
     const int error = errno;
     abandon();
@@ -133,13 +354,45 @@ OutputFailure OutputFile::open(const std::string& path, bool durable) {
   return {};
 }
 
-OutputFailure OutputFile::write(const char* data, std::size_t n) {
+// Waits until a pipe or FIFO has room, asking about an interrupt every
+// tenth of a second; false when the wait was interrupted.
+bool OutputFile::wait_writable() {
+  for (;;) {
+    struct pollfd ready = {fd_, POLLOUT, 0};
+    const int n = poll(&ready, 1, 100);
+    if (n > 0) return true;  // room, or an error that the write will report
+    if (wait_check_ != nullptr && wait_check_(wait_context_)) return false;
+  }
+}
+
+OutputFailure OutputFile::write_direct(const char* data, std::size_t n) {
   while (n > 0) {
-    const ssize_t written = ::write(fd_, data, n);
+    if (!wait_writable()) return {OutputStep::Interrupted, EINTR};
+    // No more than the pipe takes at once, so that a write after the poll
+    // does not block.
+    const std::size_t piece = n < PIPE_BUF ? n : PIPE_BUF;
+    const ssize_t written = write_without_sigpipe(calls_, fd_, data, piece);
+    if (written < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return {OutputStep::Write, errno};
+    }
+    data += written;
+    n -= static_cast<std::size_t>(written);
+    written_ += static_cast<unsigned long long>(written);
+  }
+  return {};
+}
+
+OutputFailure OutputFile::write(const char* data, std::size_t n) {
+  if (fd_ < 0) return {OutputStep::Write, EBADF};
+  if (kind_ == Kind::Direct && chunked_) return write_direct(data, n);
+  while (n > 0) {
+    const ssize_t written = calls_.write(fd_, data, n);
     if (written < 0) {
       if (errno == EINTR) continue;
       return {OutputStep::Write, errno};
     }
+    if (written == 0) return {OutputStep::Write, EIO};  // no progress: never loop forever
     data += written;
     n -= static_cast<std::size_t>(written);
     written_ += static_cast<unsigned long long>(written);
@@ -149,7 +402,7 @@ OutputFailure OutputFile::write(const char* data, std::size_t n) {
   // so that the fsync() before the rename has little left to do. Its
   // errors, if any, come back from fsync().
   constexpr unsigned long long FLUSH_EVERY = 8u << 20;
-  if (replace_ && durable_ && written_ - flushed_ >= FLUSH_EVERY) {
+  if (kind_ == Kind::Replace && durable_ && written_ - flushed_ >= FLUSH_EVERY) {
     sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
                     SYNC_FILE_RANGE_WRITE);
     flushed_ = written_;
@@ -159,35 +412,70 @@ OutputFailure OutputFile::write(const char* data, std::size_t n) {
 }
 
 OutputFailure OutputFile::commit() {
-  if (replace_ && durable_ && fsync(fd_) != 0) return {OutputStep::Sync, errno};
+  if (fd_ < 0) return {OutputStep::Close, EBADF};
+  const bool replace = kind_ == Kind::Replace;
+  if (replace && durable_ && calls_.fsync(fd_) != 0) return {OutputStep::Sync, errno};
   const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0) return {OutputStep::Close, errno};
-  if (replace_) {
-    if (rename(temp_.c_str(), target_.c_str()) != 0) return {OutputStep::Replace, errno};
-    if (!durable_) {
-      committed_ = true;
-      return {};
-    }
+  if (calls_.close(fd) != 0) return {OutputStep::Close, errno};
+  if (replace) {
+    if (calls_.rename(temp_.c_str(), target_.c_str()) != 0) return {OutputStep::Replace, errno};
+    temp_.clear();
     // Make the rename itself durable; a failure here loses nothing.
     const std::string directory = directory_of(target_).empty() ? "." : directory_of(target_);
-    const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir_fd = durable_ ? ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (dir_fd >= 0) {
       fsync(dir_fd);
       close(dir_fd);
     }
+    if (lock_fd_ >= 0) {
+      close(lock_fd_);
+      lock_fd_ = -1;
+    }
+    remove_stale_temporaries();
   }
   committed_ = true;
   return {};
 }
 
+// Temporary files of this target left by processes that ended before they
+// could remove them (killed, say). One is removed only when its name
+// carries the id of a process that no longer runs, it belongs to the
+// caller, and no process holds its lock: a live conversion's file is never
+// touched.
+void OutputFile::remove_stale_temporaries() noexcept {
+  const std::string directory = directory_of(target_);
+  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  if (listing == nullptr) return;
+  const long own_pid = static_cast<long>(getpid());
+  while (const dirent* entry = readdir(listing)) {
+    long pid = 0;
+    if (!parse_temporary_name(entry->d_name, temp_prefix_, &pid) || pid == own_pid) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string path = directory + entry->d_name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      unlink(path.c_str());
+    }
+    close(fd);
+  }
+  closedir(listing);
+}
+
 void OutputFile::abandon() noexcept {
   if (fd_ >= 0) {
-    close(fd_);
+    calls_.close(fd_);
     fd_ = -1;
   }
-  if (replace_ && !temp_.empty()) {
+  if (kind_ == Kind::Replace && !temp_.empty()) {
     unlink(temp_.c_str());
     temp_.clear();
+  }
+  if (lock_fd_ >= 0) {
+    close(lock_fd_);
+    lock_fd_ = -1;
   }
 }
