@@ -52,7 +52,7 @@ inkmorph_file <- function(input, output, math = c("bare", "ensuremath", "dollar"
   if (math == "bare" && spaces == "bare") {
     .Call(C_InkmorphFile, input, output)
   } else {
-    .Call(C_InkmorphFileStyled, input, output, math, spaces)
+    .Call(C_InkmorphFileStyled, input, output, 3L, math, spaces, 1L)
   }
   invisible(output)
 }

@@ -48,7 +48,7 @@ to_latex <- function(x, math = c("bare", "ensuremath", "dollar"), spaces = c("ba
       "inkmorph_error_argument"
     )
   }
-  .Call(C_ToLatex, x, check_math(math), check_spaces(spaces))
+  .Call(C_ToLatex, x, 3L, check_math(math), check_spaces(spaces), 1L)
 }
 
 describe_class <- function(x) {

@@ -45,11 +45,13 @@ unmapped <- function(x, file = NULL) {
         "inkmorph_error_argument"
       )
     }
-    columns <- .Call(C_Unmapped, x)
+    columns <- .Call(C_Unmapped, x, 3L)
   } else {
     check_string(file, "file")
-    columns <- .Call(C_UnmappedFile, path.expand(file))
+    columns <- .Call(C_UnmappedFile, path.expand(file), 3L)
   }
+  # The table's rule reports every character as "unmapped": no status yet.
+  columns$status <- NULL
   data.frame(
     char = intToUtf8(columns$code, multiple = TRUE),
     columns,
