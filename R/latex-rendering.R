@@ -55,6 +55,7 @@ latex_rendering <- function(x, from = c("text", "latex", "table"),
   from <- choice_code(from, from_choices, from_codes, "from")
   math <- choice_code(math, math_choices, math_codes, "math")
   cols <- .Call(C_LatexRendering, codes, from, math)
+  cols$package <- rendering_needs(cols)
   data.frame(
     code = codes,
     char = intToUtf8(codes, multiple = TRUE),

@@ -119,6 +119,7 @@ beyond_table_requirements <- function(sequence, codes, from) {
   }
   rendering <- .Call(C_LatexRendering, codes, from, match("ensuremath", math_codes))
   rendering$code <- codes
+  rendering$package <- rendering_needs(rendering)
   needed <- unique(rendering$package[nzchar(rendering$package)])
   written <- rendering$source != "dropped"
   list(
@@ -126,6 +127,16 @@ beyond_table_requirements <- function(sequence, codes, from) {
     encodings = intersect(needed, support_encodings),
     rendering = lapply(rendering[c("code", "text", "source", "mode", "package")], `[`, written)
   )
+}
+
+# What each rendering needs beyond the base preamble: its package column,
+# or where that is empty the font encoding of a script command in its text
+# (\\CYRSCHWA needs T2A, the hook accent \\h T5), read off the text as for
+# the table's rows.
+rendering_needs <- function(rendering) {
+  block <- ifelse(grepl("\\\\(CYR|cyr)[A-Za-z]", rendering$text), "Cyrillic", "")
+  encoding <- row_requirements(block, rendering$mode, rendering$text)$encoding
+  ifelse(nzchar(rendering$package) | encoding == "T1", rendering$package, encoding)
 }
 
 # The code points of a character vector, read as to_latex() reads it:

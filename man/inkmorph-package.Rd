@@ -2,6 +2,7 @@
 % Please edit documentation in R/inkmorph-package.R
 \docType{package}
 \name{inkmorph-package}
+\alias{inkmorph}
 \alias{inkmorph-package}
 \title{inkmorph: Unicode text to LaTeX, and character classes}
 \description{
@@ -48,11 +49,6 @@ Every error is a classed condition with fields; see
 
 \author{
 \strong{Maintainer}: inkmorph authors \email{inkmorph-authors@example.org} [copyright holder]
-
-Authors:
-\itemize{
-  \item inkmorph authors \email{inkmorph-authors@example.org} [copyright holder]
-}
 
 }
 \keyword{internal}

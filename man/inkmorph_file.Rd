@@ -7,8 +7,10 @@
 inkmorph_file(
   input,
   output,
-  math = c("bare", "ensuremath", "dollar"),
-  spaces = c("bare", "keep")
+  from = c("text", "latex", "table"),
+  math = c("ensuremath", "bare", "dollar"),
+  spaces = c("keep", "bare"),
+  fallback = c("placeholder", "keep", "drop", "error")
 )
 }
 \arguments{
@@ -16,22 +18,37 @@ inkmorph_file(
 
 \item{output}{Path of the file to write. \code{~} is expanded.}
 
+\item{from}{What the file holds: \code{"text"} (the default), \code{"latex"} or
+\code{"table"}; see \code{\link[=to_latex]{to_latex()}}.}
+
 \item{math}{How the texts of math-mode characters are written; see
-\code{\link[=to_latex]{to_latex()}}. The default, \code{"bare"}, writes them as they stand.}
+\code{\link[=to_latex]{to_latex()}}. The default, \code{"ensuremath"}, wraps each run in
+\verb{\\ensuremath\{...\}}.}
 
 \item{spaces}{Whether a word space or line end after a text that ends in
 a control word is kept in the typeset result; see \code{\link[=to_latex]{to_latex()}}. The
-default, \code{"bare"}, writes the texts as they stand.}
+default, \code{"keep"}, keeps it.}
+
+\item{fallback}{What is written for a character that has no LaTeX text:
+\code{"placeholder"} (the default), \code{"keep"}, \code{"drop"} or \code{"error"}; see
+\code{\link[=to_latex]{to_latex()}}. Under \code{"error"} the error of class
+\code{inkmorph_error_unmapped} gives the path, byte and line of the
+character, and \code{output} is left as it was.}
 }
 \value{
 The output path (with \code{~} expanded), invisibly.
 }
 \description{
 Reads the UTF-8 text file \code{input} and writes its LaTeX conversion to
-\code{output}: each character with a row in the built-in table becomes its
-LaTeX text, every other character (line ends, tabs, letters without a
-row) is copied byte for byte. The conversion streams in blocks, so its
-memory does not grow with the size of the file.
+\code{output}, as \code{\link[=to_latex]{to_latex()}} converts a string: by default plain text that
+compiles with pdfLaTeX under \code{\link[=latex_requirements]{latex_requirements()}}'s preamble
+(\code{from = "text"}). Give \code{from = "latex"} for a \code{.tex} or \code{.bib} file,
+whose ASCII (braces, commands, \code{@}, \code{=}) must stay untouched, and
+\code{from = "table"} for the built-in table's exact bytes (each character
+with a row becomes its text, every other byte is copied). The conversion
+streams in blocks, so its memory does not grow with the size of the
+file; a letter and the combining marks after it are taken together even
+across the blocks.
 }
 \details{
 Nothing is lost when a conversion fails. The text is written to a
@@ -58,8 +75,14 @@ sample <- system.file("examples", "sample.txt", package = "inkmorph")
 out <- tempfile(fileext = ".tex")
 inkmorph_file(sample, out)
 writeLines(readLines(out, n = 3, encoding = "UTF-8"))
-inkmorph_file(sample, out, spaces = "keep")
-unlink(out)
+
+# A BibTeX file keeps its braces and commands.
+bib <- tempfile(fileext = ".bib")
+writeLines(enc2utf8("@book{k1911, title = {\u03a0\u03bf\u03b9\u03ae\u03bc\u03b1\u03c4\u03b1}}"),
+           bib, useBytes = TRUE)
+inkmorph_file(bib, out, from = "latex")
+readLines(out)
+unlink(c(bib, out))
 }
 \seealso{
 \code{\link[=to_latex]{to_latex()}} for character vectors.

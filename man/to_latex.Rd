@@ -6,32 +6,42 @@
 \usage{
 to_latex(
   x,
-  math = c("bare", "ensuremath", "dollar"),
-  spaces = c("bare", "keep")
+  from = c("text", "latex", "table"),
+  math = c("ensuremath", "bare", "dollar"),
+  spaces = c("keep", "bare"),
+  fallback = c("placeholder", "keep", "drop", "error")
 )
 }
 \arguments{
 \item{x}{A character vector.}
 
+\item{from}{What \code{x} holds: \code{"text"} (the default), \code{"latex"} or
+\code{"table"}; see the section below.}
+
 \item{math}{How the texts of math-mode characters (such as
-\code{"\\\\leq "}) are written: \code{"bare"} (the default) writes them as they
-stand; \code{"ensuremath"} wraps each run of consecutive math-mode
-characters in one \verb{\\ensuremath\{...\}}, so that it also typesets in
-running text; \code{"dollar"} wraps each run in \verb{$...$}.}
+\code{"\\\\leq "}) are written: \code{"ensuremath"} (the default) wraps each run
+of consecutive math-mode characters in one \verb{\\ensuremath\{...\}}, so that
+it typesets in running text and in math alike; \code{"dollar"} wraps each
+run in \verb{$...$}; \code{"bare"} writes the texts as they stand, for text that
+goes inside math mode.}
 
 \item{spaces}{What happens to the word spaces and line ends after a text
 that ends in a control word and the one space that terminates it
 (such as \code{"\\\\textnu "} for the Greek nu). TeX skips every space and a
-line end after a control word, so with the default, \code{"bare"}, which
-writes texts as they stand, two words can run together in the typeset
-result. \code{"keep"} writes \code{"{}"} in place of that terminating space
-whenever a space, tab, CR or LF follows in the input, so that the word
-space or line end survives. It does the same at the end of each
-element (or file), where what follows is not known: converted lines
-joined by \code{\link[=writeLines]{writeLines()}} or \code{\link[=paste]{paste()}} keep their breaks too. Nothing
-else changes. Inside a math run of \code{math = "ensuremath"} or
-\code{"dollar"} the closing brace or dollar already ends the control word,
-so texts there are left as they are.}
+line end after a control word, so two words can run together in the
+typeset result. \code{"keep"} (the default) writes \code{"{}"} in place of that
+terminating space whenever a space, tab, CR or LF follows in the
+input, so that the word space or line end survives. It does the same
+at the end of each element (or file), where what follows is not known:
+converted lines joined by \code{\link[=writeLines]{writeLines()}} or \code{\link[=paste]{paste()}} keep their breaks
+too. Nothing else changes. Inside a math run of \code{math = "ensuremath"}
+or \code{"dollar"} the closing brace or dollar already ends the control
+word, so texts there are left as they are. \code{"bare"} writes the texts
+as they stand.}
+
+\item{fallback}{What is written for a character that has no LaTeX text:
+\code{"placeholder"} (the default), \code{"keep"}, \code{"drop"} or \code{"error"}; see the
+section below.}
 }
 \value{
 A character vector of the same length as \code{x}, with its names,
@@ -39,27 +49,103 @@ dim and dimnames. \code{NA} stays \code{NA}. Results that hold non-ASCII
 characters are marked as UTF-8.
 }
 \description{
-Converts every character of every element of \code{x}: a character with a row
-in the built-in table becomes its LaTeX text, any other character stays
-as it is. This is the conversion that \code{\link[=inkmorph_file]{inkmorph_file()}} applies to a
-file, so the two give the same bytes for the same text.
+Converts every character of every element of \code{x} to LaTeX source that
+compiles with pdfLaTeX in running text, under the preamble that
+\code{\link[=latex_requirements]{latex_requirements()}} returns for the same text. This is the conversion
+that \code{\link[=inkmorph_file]{inkmorph_file()}} applies to a file, so the two give the same bytes
+for the same text and settings.
 }
-\details{
+\section{What the input is (\code{from})}{
+
+\describe{
+\item{\code{"text"} (the default)}{Plain text: every character typesets as
+itself, and what a reader copies out of the PDF is what was typed.
+The LaTeX specials are escaped (\verb{\\} becomes \verb{\\textbackslash\{\}},
+\verb{\{} becomes \verb{\\\{}, \verb{\%} becomes \verb{\\\%}, ...), ASCII characters print as
+typed (\code{/}, \code{*} and \code{|} stay those characters), and the ASCII pairs
+that TeX's fonts join into another glyph (\verb{--}, \verb{---}, \verb{``},
+\code{''}, \verb{!`}, \verb{?`}, \verb{,,}, \verb{<<}, \verb{>>}) are broken up with \code{{}} so that
+they print as typed. Text from data cannot inject LaTeX.}
+\item{\code{"latex"}}{LaTeX source (a \code{.tex} or \code{.bib} file, a string that
+already holds markup): every ASCII character passes through untouched
+and only the characters above U+007F are converted, so braces,
+commands, \code{@} and \code{=} stay as they are.}
+\item{\code{"table"}}{The built-in table's own rule, byte for byte: each
+character with a row becomes the row's text (as \code{\link[=inkmorph]{inkmorph()}} returns
+it), every other character stays as it is. Left at their defaults,
+\code{math}, \code{spaces} and \code{fallback} then take the table's settings
+(\code{"bare"}, \code{"bare"}, \code{"keep"}), so the result holds exactly the bytes
+that the table gives; given explicitly, they still apply.}
+}
+}
+
+\section{Beyond the table}{
+
+Under \code{"text"} and \code{"latex"}, a letter followed by combining marks is
+taken as one unit: its composed form is looked up first (so a decomposed
+\code{"e\\u0301"} becomes the \verb{\\'e} of é), and otherwise the marks become text
+accents on the letter, innermost first (\verb{\\d\{t\}} for ṭ). A character
+without a row is written, where it can be, by its Unicode data: its
+canonical decomposition, its compatibility form (superscripts and
+subscripts, double-struck letters such as \verb{\\mathbb\{R\}}, ligatures, the
+Unicode spaces), or a short list of frequent letters and symbols that
+TeX Live can typeset (Romanian ș and ț, box drawing, check marks, ...).
+Invisible format characters (the bidirectional marks and embeddings
+U+200E, U+200F, U+202A to U+202E and U+2066 to U+2069, the word joiner
+U+2060, the byte order mark U+FEFF) have no glyph and are dropped.
+\code{\link[=latex_rendering]{latex_rendering()}} shows what any character becomes and why.
+}
+
+\section{What happens to the rest (\code{fallback})}{
+
+A character that still has no LaTeX text is handled by \code{fallback}:
+\describe{
+\item{\code{"placeholder"} (the default)}{writes \verb{\\inkmorphunmapped\{XXXX\}}
+(its code point in hexadecimal), a command of the support package
+\code{inkmorph.sty} that prints \code{U+XXXX} in a small box. A document can
+redefine it after loading the package, for example under XeLaTeX:
+\verb{\renewcommand*\\inkmorphunmapped[1]\{\\symbol\{"#1\}\}}.}
+\item{\code{"keep"}}{writes the character as it is (for XeLaTeX and
+LuaLaTeX, whose fonts may have it).}
+\item{\code{"drop"}}{writes nothing for it.}
+\item{\code{"error"}}{stops with an error of class \code{inkmorph_error_unmapped}
+whose fields \code{element}, \code{code} (the code point), \code{byte} and \code{line}
+say where (see \link{inkmorph_conditions}); nothing is returned.}
+}
+\code{\link[=unmapped]{unmapped()}} lists the characters that the fallback acts on.
+}
+
+\section{Encoding}{
+
 Elements are read as UTF-8 whatever their declared encoding (strings
 marked \code{"latin1"} or in the native encoding are translated first;
 \code{"bytes"} strings are taken as UTF-8 bytes). An element that is not valid
 UTF-8 is an error of class \code{inkmorph_error_encoding} that names the
 element and the byte position (counted from 1) of the faulty sequence
-(see \link{inkmorph_conditions} for its fields). \code{math} and \code{spaces} take
-their choices abbreviated too, as \code{\link[=match.arg]{match.arg()}} does: \code{math = "ens"}.
+(see \link{inkmorph_conditions} for its fields). The choices of \code{from},
+\code{math}, \code{spaces} and \code{fallback} may be abbreviated, as \code{\link[=match.arg]{match.arg()}}
+takes them: \code{math = "ens"}.
 }
+
 \examples{
-to_latex("x < y & 50\% #1")
-to_latex(c(a = "caf\u00e9", b = NA, c = "\\\\section{Intro}"))
-to_latex("a|b", math = "ensuremath")
-to_latex("a|b", math = "dollar")
-to_latex("\u03bb\u03cc\u03b3\u03bf\u03c2 \u03ba\u03b1\u1f76", spaces = "keep")
+to_latex("Caf\u00e9 \u2264 5 \u20ac")
+to_latex(c(a = "C:\\\\temp", b = NA, c = "\\\\section{Intro}"))
+to_latex("Cafe\u0301 Bucure\u0219ti H\u2082O \u211d")
+latex_requirements("Bucure\u0219ti H\u2082O \u211d")
+
+# LaTeX input: only the characters above U+007F change.
+to_latex("@book{k1911, title = {\u03a0\u03bf\u03b9\u03ae\u03bc\u03b1\u03c4\u03b1}}", from = "latex")
+
+# The table's exact bytes, as inkmorph() gives them character by character.
+to_latex("Caf\u00e9 \u2264 5", from = "table")
+
+# A character without a LaTeX text: a placeholder, or your choice.
+to_latex("\u4e2d", fallback = "placeholder")
+to_latex("\u4e2d", fallback = "keep")
+try(to_latex(c("ok", "\u4e2d"), fallback = "error"))
 }
 \seealso{
-\code{\link[=inkmorph]{inkmorph()}} for one character, \code{\link[=inkmorph_file]{inkmorph_file()}} for files.
+\code{\link[=inkmorph]{inkmorph()}} for one character, \code{\link[=inkmorph_file]{inkmorph_file()}} for files,
+\code{\link[=latex_requirements]{latex_requirements()}} for the preamble, \code{\link[=latex_rendering]{latex_rendering()}} for what
+each character becomes.
 }

@@ -18,10 +18,11 @@ test_that("latex_rendering() names the source and package of each character's te
   expect_identical(got$latex[got$source == "dropped"], "")
   expect_identical(got$latex[got$code == 0x4E2D], "\\inkmorphunmapped{4E2D}")
   expect_match(got$latex[got$code == 0x211D], "\\mathbb{R}", fixed = TRUE)
-  # The text shown is the text the conversion writes for the character alone.
-  expect_identical(got$latex, to_latex(intToUtf8(cases$code, multiple = TRUE)))
+  # The text shown is the text the conversion writes for the character
+  # alone, with the terminating space of a control word as it stands.
+  expect_identical(got$latex, to_latex(intToUtf8(cases$code, multiple = TRUE), spaces = "bare"))
   expect_identical(latex_rendering(cases$code, math = "bare")$latex,
-                   to_latex(intToUtf8(cases$code, multiple = TRUE), math = "bare"))
+                   to_latex(intToUtf8(cases$code, multiple = TRUE), math = "bare", spaces = "bare"))
   # A character vector gives each code point once, in order of appearance.
   expect_identical(latex_rendering(c("\u00e9a\u00e9", NA, "b"))$code, c(0xE9L, 0x61L, 0x62L))
   # Under the table's rule only the table gives texts.

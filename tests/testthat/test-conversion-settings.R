@@ -64,11 +64,13 @@ test_that("plain text prints as typed and LaTeX input keeps its ASCII", {
   expect_identical(to_latex("\\section{Intro}", from = "latex"), "\\section{Intro}")
   bib <- "@book{kavafis1911, title = {\u03a0\u03bf\u03b9\u03ae\u03bc\u03b1\u03c4\u03b1}, note = {Vi\u1ec7t}}"
   # The ASCII stretches stay byte for byte; each run above U+007F is
-  # converted as it would be alone.
+  # converted as it would be alone (with bare spaces: a run alone ends
+  # its element, where "keep" would close a control word with "{}").
   runs <- regmatches(bib, gregexpr("[\x01-\x7f]+|[^\x01-\x7f]+", bib, perl = TRUE))[[1]]
   ascii <- !grepl("[^\x01-\x7f]", runs, perl = TRUE)
-  runs[!ascii] <- to_latex(runs[!ascii], from = "latex")
-  expect_identical(to_latex(bib, from = "latex"), paste(runs, collapse = ""))
+  runs[!ascii] <- to_latex(runs[!ascii], from = "latex", spaces = "bare")
+  expect_identical(to_latex(bib, from = "latex", spaces = "bare"), paste(runs, collapse = ""))
+  expect_identical(to_latex(bib, from = "latex"), to_latex(bib, from = "latex", spaces = "bare"))
   expect_false(any(grepl("[^\x01-\x7f]", runs, perl = TRUE)))
   # A decomposed letter finds the row of its composed form.
   expect_identical(to_latex("Cafe\u0301"), to_latex("Caf\u00e9"))

@@ -111,8 +111,9 @@ test_that("`spaces` is checked", {
   expect_error(to_latex("a", spaces = "drop"), "`spaces` must be one of", class = "inkmorph_error_argument")
   expect_error(to_latex("a", spaces = NA), class = "inkmorph_error_argument")
   expect_error(inkmorph_file("in", "out", spaces = c("keep", "bare")), class = "inkmorph_error_argument")
-  expect_error(.Call(inkmorph:::C_ToLatex, "a", 1L, "keep"), class = "inkmorph_error_internal")
-  expect_error(.Call(inkmorph:::C_InkmorphFileStyled, "in", "out", 1L, 3L), class = "inkmorph_error_internal")
+  expect_error(.Call(inkmorph:::C_ToLatex, "a", 3L, 1L, "keep", 1L), "`spaces`", class = "inkmorph_error_internal")
+  expect_error(.Call(inkmorph:::C_InkmorphFileStyled, "in", "out", 3L, 1L, 3L, 1L), "`spaces`",
+               class = "inkmorph_error_internal")
 })
 
 test_that("a Greek sentence converted with \"keep\" keeps its word breaks in the PDF", {

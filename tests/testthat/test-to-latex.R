@@ -62,6 +62,6 @@ test_that("arguments are checked", {
   expect_error(to_latex(factor("a")), class = "inkmorph_error_argument")
   expect_error(to_latex("a", math = NA), class = "inkmorph_error_argument")
   expect_error(to_latex("a", math = c("bare", "dollar")), class = "inkmorph_error_argument")
-  expect_error(.Call(inkmorph:::C_ToLatex, "a", "inline", 1L), class = "inkmorph_error_internal")
-  expect_error(.Call(inkmorph:::C_ToLatex, 1, 1L, 1L), class = "inkmorph_error_argument")
+  expect_error(.Call(inkmorph:::C_ToLatex, "a", 3L, "inline", 1L, 1L), class = "inkmorph_error_internal")
+  expect_error(.Call(inkmorph:::C_ToLatex, 1, 3L, 1L, 1L, 1L), class = "inkmorph_error_argument")
 })

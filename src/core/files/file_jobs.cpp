@@ -142,7 +142,7 @@ void run_file_job(const char* input_path, const char* doing, FileJobResult* resu
 
 }  // namespace
 
-void convert_file(const char* input_path, const char* output_path, MathStyle math, SpaceStyle spaces,
+void convert_file(const char* input_path, const char* output_path, const ConverterState& rules,
                   InterruptCheck interrupted, void* context, FileJobResult* result) noexcept {
   run_file_job(input_path, "converting", result, [&](int fd, unsigned char* in_buffer) {
     std::string out_buffer(FILE_BLOCK_SIZE, '\0');
@@ -156,8 +156,10 @@ void convert_file(const char* input_path, const char* output_path, MathStyle mat
     if (failed()) return;
 
     ConverterState state;
-    state.math = math;
-    state.spaces = spaces;
+    state.math = rules.math;
+    state.spaces = rules.spaces;
+    state.from = rules.from;
+    state.fallback = rules.fallback;
     std::size_t pending = 0;       // converted bytes not yet written
     std::uint64_t line_feeds = 0;  // in the input consumed before this block
 
@@ -182,6 +184,17 @@ void convert_file(const char* input_path, const char* output_path, MathStyle mat
                             line_feeds + count_line_feeds(block, position) + 1, step.error);
               return TAKE_FAILED;
             }
+            if (step.status == StepStatus::Unmapped) {
+              // No output file is left behind: the job fails before commit.
+              result->path = input_path;
+              result->byte = step.error_offset + 1;
+              result->line = line_feeds + count_line_feeds(block, position) + 1;
+              result->code = step.unmapped_code;
+              fail(result, FileOutcome::Unmapped, "no LaTeX text for U+%04X in '%s' at byte %llu (line %llu)",
+                   static_cast<unsigned>(step.unmapped_code), input_path,
+                   static_cast<unsigned long long>(result->byte), static_cast<unsigned long long>(result->line));
+              return TAKE_FAILED;
+            }
             break;  // Done, or NeedInput with the split character left over
           }
           line_feeds += count_line_feeds(block, position);
@@ -199,13 +212,13 @@ void convert_file(const char* input_path, const char* output_path, MathStyle mat
   });
 }
 
-void unmapped_scan_file(const char* path, UnmappedSummary* summary, InterruptCheck interrupted,
+void unmapped_scan_file(const char* path, InputMode mode, UnmappedSummary* summary, InterruptCheck interrupted,
                         void* context, FileJobResult* result) noexcept {
   run_file_job(path, "scanning", result, [&](int fd, unsigned char* buffer) {
     UnmappedCursor cursor;
     read_blocks(fd, path, buffer, interrupted, context, result,
                 [&](const unsigned char* block, std::size_t available, bool at_end) -> std::size_t {
-                  const UnmappedStep step = unmapped_step(summary, cursor, block, available, at_end);
+                  const UnmappedStep step = unmapped_step(summary, cursor, mode, block, available, at_end);
                   if (step.status == UnmappedStatus::Invalid) {
                     fail_encoding(result, path, step.error_offset + 1, step.error_line, step.error);
                     return TAKE_FAILED;
