@@ -7,8 +7,18 @@
 # Each checker returns its argument (check_choice() the index of the
 # choice), so a call reads `math <- check_choice(math, math_choices, "math")`.
 
-math_choices <- c("bare", "ensuremath", "dollar")
-spaces_choices <- c("bare", "keep")
+# The choices of the conversion arguments as the functions list them, the
+# default first, and in the order of the integer codes that the native
+# entry points take (text 1, latex 2, table 3; bare 1, ensuremath 2,
+# dollar 3; bare 1, keep 2; placeholder 1, keep 2, drop 3, error 4).
+from_choices <- c("text", "latex", "table")
+math_choices <- c("ensuremath", "bare", "dollar")
+spaces_choices <- c("keep", "bare")
+fallback_choices <- c("placeholder", "keep", "drop", "error")
+from_codes <- c("text", "latex", "table")
+math_codes <- c("bare", "ensuremath", "dollar")
+spaces_codes <- c("bare", "keep")
+fallback_codes <- c("placeholder", "keep", "drop", "error")
 
 abort_argument <- function(arg, must, x, scalar = FALSE) {
   abort_inkmorph(sprintf("`%s` must be %s, not %s", arg, must, describe_value(x, scalar)),
@@ -77,6 +87,31 @@ check_choice <- function(x, choices, arg) {
   }
   if (at == 0L) abort_argument(arg, paste("one of", quoted_list(choices)), x, scalar = TRUE)
   at
+}
+
+# The native code of a choice: check_choice()'s index in the listed
+# choices, carried over to the order of the codes.
+choice_code <- function(x, choices, codes, arg) {
+  match(choices[check_choice(x, choices, arg)], codes)
+}
+
+# The codes of a conversion's four settings. `from = "table"` is the
+# exact-bytes setting: there a math, spaces or fallback left at its default
+# becomes the table's own rule (bare, bare, keep), so that the bytes are
+# those of the table; one given explicitly still applies.
+conversion_codes <- function(from, math, spaces, fallback) {
+  from <- choice_code(from, from_choices, from_codes, "from")
+  table <- from == match("table", from_codes)
+  pick <- function(x, choices, codes, arg, table_choice) {
+    if (table && identical(x, choices)) return(match(table_choice, codes))
+    choice_code(x, choices, codes, arg)
+  }
+  list(
+    from = from,
+    math = pick(math, math_choices, math_codes, "math", "bare"),
+    spaces = pick(spaces, spaces_choices, spaces_codes, "spaces", "bare"),
+    fallback = pick(fallback, fallback_choices, fallback_codes, "fallback", "keep")
+  )
 }
 
 # "\"bare\", \"ensuremath\" or \"dollar\"".

@@ -1,10 +1,15 @@
 #' Convert a UTF-8 file to LaTeX
 #'
 #' Reads the UTF-8 text file `input` and writes its LaTeX conversion to
-#' `output`: each character with a row in the built-in table becomes its
-#' LaTeX text, every other character (line ends, tabs, letters without a
-#' row) is copied byte for byte. The conversion streams in blocks, so its
-#' memory does not grow with the size of the file.
+#' `output`, as [to_latex()] converts a string: by default plain text that
+#' compiles with pdfLaTeX under [latex_requirements()]'s preamble
+#' (`from = "text"`). Give `from = "latex"` for a `.tex` or `.bib` file,
+#' whose ASCII (braces, commands, `@`, `=`) must stay untouched, and
+#' `from = "table"` for the built-in table's exact bytes (each character
+#' with a row becomes its text, every other byte is copied). The conversion
+#' streams in blocks, so its memory does not grow with the size of the
+#' file; a letter and the combining marks after it are taken together even
+#' across the blocks.
 #'
 #' Nothing is lost when a conversion fails. The text is written to a
 #' temporary file in the output's directory, flushed to disk and renamed
@@ -66,11 +71,19 @@
 #'
 #' @param input Path of the UTF-8 text file to convert. `~` is expanded.
 #' @param output Path of the file to write. `~` is expanded.
+#' @param from What the file holds: `"text"` (the default), `"latex"` or
+#'   `"table"`; see [to_latex()].
 #' @param math How the texts of math-mode characters are written; see
-#'   [to_latex()]. The default, `"bare"`, writes them as they stand.
+#'   [to_latex()]. The default, `"ensuremath"`, wraps each run in
+#'   `\ensuremath{...}`.
 #' @param spaces Whether a word space or line end after a text that ends in
 #'   a control word is kept in the typeset result; see [to_latex()]. The
-#'   default, `"bare"`, writes the texts as they stand.
+#'   default, `"keep"`, keeps it.
+#' @param fallback What is written for a character that has no LaTeX text:
+#'   `"placeholder"` (the default), `"keep"`, `"drop"` or `"error"`; see
+#'   [to_latex()]. Under `"error"` the error of class
+#'   `inkmorph_error_unmapped` gives the path, byte and line of the
+#'   character, and `output` is left as it was.
 #' @param durable Whether the new output is flushed to disk before it
 #'   replaces the old one. With `TRUE` (the default), once the call has
 #'   returned the new output survives a crash of the system or a power
@@ -93,17 +106,24 @@
 #' out <- tempfile(fileext = ".tex")
 #' inkmorph_file(sample, out)
 #' writeLines(readLines(out, n = 3, encoding = "UTF-8"))
-#' inkmorph_file(sample, out, spaces = "keep")
-#' unlink(out)
-inkmorph_file <- function(input, output, math = c("bare", "ensuremath", "dollar"),
-                          spaces = c("bare", "keep"), durable = TRUE) {
+#'
+#' # A BibTeX file keeps its braces and commands.
+#' bib <- tempfile(fileext = ".bib")
+#' writeLines(enc2utf8("@book{k1911, title = {\u03a0\u03bf\u03b9\u03ae\u03bc\u03b1\u03c4\u03b1}}"),
+#'            bib, useBytes = TRUE)
+#' inkmorph_file(bib, out, from = "latex")
+#' readLines(out)
+#' unlink(c(bib, out))
+inkmorph_file <- function(input, output, from = c("text", "latex", "table"),
+                          math = c("ensuremath", "bare", "dollar"), spaces = c("keep", "bare"),
+                          fallback = c("placeholder", "keep", "drop", "error"), durable = TRUE) {
   check_string(input, "input")
   check_string(output, "output")
-  math <- check_choice(math, math_choices, "math")
-  spaces <- check_choice(spaces, spaces_choices, "spaces")
+  codes <- conversion_codes(from, math, spaces, fallback)
   check_flag(durable, "durable")
   input <- native_path(input, "input")
   output <- native_path(output, "output")
-  .Call(C_InkmorphFileStyled, input, output, math, spaces, durable)
+  .Call(C_InkmorphFileStyled, input, output, codes$from, codes$math, codes$spaces, codes$fallback,
+        durable)
   invisible(output)
 }

@@ -1,18 +1,22 @@
 #' The preamble that converted text needs
 #'
-#' Finds the characters of `x` (or of a file) that the table converts and
-#' returns the preamble lines under which their LaTeX texts compile with
-#' pdfLaTeX, and only those: the font encodings of their scripts, the
-#' packages their commands come from, and the support package
-#' `inkmorph.sty` (see [latex_support_path()]) where a character needs it.
-#' Text that converts to itself (plain ASCII) needs nothing. Paste the lines
-#' above `\begin{document}`.
+#' Finds the characters of `x` (or of a file) and returns the preamble
+#' lines under which [to_latex()]'s conversion of the same text, with the
+#' same `from`, compiles with pdfLaTeX, and only those: the font encodings
+#' of their scripts, the packages their commands come from (those of the
+#' table's rows, and for characters beyond the table the package that
+#' [latex_rendering()] names, such as tipa, pifont or pmboxdraw), and the
+#' support package `inkmorph.sty` (see [latex_support_path()]) where a
+#' character needs it, which also defines the placeholder
+#' `\inkmorphunmapped` of characters without a text. Text that converts to
+#' itself (plain ASCII) needs nothing. Paste the lines above
+#' `\begin{document}`.
 #'
-#' Math-mode texts (such as `"\\leq "`) still need math mode around them.
-#' Hebrew letters and points are set in the fonts of TeX Live's cjhebrew,
-#' right to left; the Hebrew accents, Georgian and Armenian have no pdfLaTeX
-#' font in Debian's TeX Live, and `inkmorph.sty` prints their code points in
-#' boxes.
+#' Under `math = "bare"` the math-mode texts (such as `"\\leq "`) still
+#' need math mode around them. Hebrew letters and points are set in the
+#' fonts of TeX Live's cjhebrew, right to left; the Hebrew accents, Georgian
+#' and Armenian have no pdfLaTeX font in Debian's TeX Live, and
+#' `inkmorph.sty` prints their code points in boxes.
 #'
 #' Text is read as [to_latex()] reads it (for `x`) and as [inkmorph_file()]
 #' reads a file; `NA` elements are skipped. Bytes that are not UTF-8 are an
@@ -23,10 +27,14 @@
 #' @param file Instead of `x`, the path of a UTF-8 text file. `~` is
 #'   expanded. Give at most one of `x` and `file`; with neither, the lines
 #'   that every converted text needs.
+#' @param from What the text is, as for [to_latex()]: `"text"` (the
+#'   default), `"latex"` or `"table"`. Under `"table"` only the table's rows
+#'   count, since every other character passes as it is.
 #' @param details When `TRUE`, return a data frame with one row per
 #'   converted character instead: `char`, `code`, `latex`, `mode` and
 #'   `needs` (the first preamble line that the character needs, `NA` for
-#'   none).
+#'   none). For a character without a table row, `latex` is the text that
+#'   the conversion writes for it alone.
 #' @param inline When `TRUE`, the support definitions that the text needs
 #'   come as preamble lines of their own, between `\makeatletter` and
 #'   `\makeatother`, instead of `\usepackage{inkmorph}`: a document that
@@ -38,35 +46,46 @@
 #' @examples
 #' latex_requirements("caf\u00e9 \u0436 \u1ea5 \u2264")
 #' latex_requirements("\u0436\u1ea5", details = TRUE)
+#' latex_requirements("Bucure\u0219ti \u2713 \u2500 \u1e17", details = TRUE)
 #' latex_requirements("abc")
 #' head(latex_requirements("\u0436", inline = TRUE))
-latex_requirements <- function(x = character(), file = NULL, details = FALSE, inline = FALSE) {
+latex_requirements <- function(x = character(), file = NULL, from = c("text", "latex", "table"),
+                               details = FALSE, inline = FALSE) {
   from_file <- check_text_source(!missing(x), file, required = FALSE)
+  from <- choice_code(from, from_choices, from_codes, "from")
   check_flag(details, "details")
   check_flag(inline, "inline")
   if (from_file) {
     check_string(file, "file")
-    codes <- text_codes(read_utf8_file(file))
+    sequence <- text_codes(read_utf8_file(file), distinct = FALSE)
   } else {
     check_character(x, "x")
     # The encoding errors of to_latex(), element and byte named, in every
     # session encoding.
-    .Call(C_Unmapped, x)
-    codes <- text_codes(x)
+    .Call(C_Unmapped, x, from)
+    sequence <- text_codes(x, distinct = FALSE)
   }
+  codes <- unique(sequence[sequence != 0L])
 
   tab <- latex_table()
   rows <- tab[tab$code %in% codes, ]
   req <- row_requirements(rows$block, rows$mode, rows$latex)
   needs <- preamble_needs(rows, req)
+  beyond <- beyond_table_requirements(sequence, codes[!codes %in% tab$code], from)
+  shown <- beyond$rendering
+  placeholder <- any(shown$source == "fallback")
 
-  encodings <- support_encodings[support_encodings %in% needs$encoding]
-  fontenc <- if (any(needs$t1)) {
+  encodings <- support_encodings[support_encodings %in% c(needs$encoding, beyond$encodings)]
+  # Letters and signs beyond the table are T1 text (\\textcommabelow and the
+  # like); compatibility forms (\\textsubscript, spaces) and the
+  # placeholder typeset in any encoding.
+  beyond_t1 <- shown$mode == "text" & !shown$source %in% c("fallback", "compatibility")
+  fontenc <- if (any(needs$t1) || any(beyond_t1) || length(beyond$encodings)) {
     sprintf("\\usepackage[%s]{fontenc}", paste(c(encodings, "T1"), collapse = ","))
   }
-  packages <- unique(unlist(needs$packages))
-  support <- if (any(needs$support)) {
-    if (inline) support_inline(rows, req) else "\\usepackage{inkmorph}"
+  packages <- unique(c(unlist(needs$packages), beyond$packages))
+  support <- if (any(needs$support) || placeholder) {
+    if (inline) inline_support(rows, req, placeholder) else "\\usepackage{inkmorph}"
   }
   lines <- c(
     fontenc,
@@ -83,8 +102,15 @@ latex_requirements <- function(x = character(), file = NULL, details = FALSE, in
   with_package <- lengths(needs$packages) > 0L
   first[with_package] <- sprintf("\\usepackage{%s}", vapply(needs$packages[with_package], `[`, "", 1L))
   first[is.na(first) & needs$support] <- "\\usepackage{inkmorph}"
-  data.frame(char = rows$char, code = rows$code, latex = rows$latex, mode = rows$mode,
-             needs = first, stringsAsFactors = FALSE, row.names = NULL)
+  extra <- ifelse(shown$package %in% support_encodings, fontenc,
+                  ifelse(nzchar(shown$package), sprintf("\\usepackage{%s}", shown$package),
+                         ifelse(shown$source == "fallback", "\\usepackage{inkmorph}",
+                                ifelse(shown$mode == "text", "\\usepackage[T1]{fontenc}", NA_character_))))
+  out <- data.frame(char = c(rows$char, intToUtf8(shown$code, multiple = TRUE)),
+                    code = c(rows$code, shown$code), latex = c(rows$latex, shown$text),
+                    mode = c(rows$mode, shown$mode), needs = c(first, extra),
+                    stringsAsFactors = FALSE, row.names = NULL)
+  out[order(out$code), , drop = FALSE]
 }
 
 # Math commands of the table that the LaTeX kernel lacks, by the package
@@ -121,10 +147,72 @@ preamble_needs <- function(rows, req) {
        encoding = req$encoding, packages = own, support = support)
 }
 
+# The support definitions that the text needs, inline: those of its table
+# rows, and the placeholder command when a character has no text.
+inline_support <- function(rows, req, placeholder) {
+  lines <- if (nrow(rows)) support_inline(rows, req) else character()
+  if (!placeholder) return(lines)
+  sty <- readLines(latex_support_path(), warn = FALSE)
+  first <- grep("^\\\\@ifundefined\\{inkmorphunmapped\\}", sty)
+  last <- grep("pdfstringdefDisableCommands\\{\\\\def\\\\inkmorphunmapped", sty)
+  definition <- sty[seq.int(first[1], last[1])]
+  if (length(lines) && lines[length(lines)] == "\\makeatother") {
+    c(lines[-length(lines)], definition, "\\makeatother")
+  } else {
+    c(lines, "\\makeatletter", definition, "\\makeatother")
+  }
+}
+
+# What the characters without a table row need under `from` (a code of
+# from_codes): the packages and font encodings of their renderings (the
+# package column of the native per-character view), and tipa where two
+# combining marks follow each other, since a letter with two marks above
+# and no composed row takes one of tipa's paired accents. Under the
+# table's own rule such characters pass as they are and need nothing.
+# Returns the packages, the encodings, and the rendering rows of the
+# characters that are written (not dropped).
+beyond_table_requirements <- function(sequence, codes, from) {
+  none <- list(packages = character(), encodings = character(),
+               rendering = list(code = integer(), text = character(), source = character(),
+                                mode = character(), package = character()))
+  if (from == match("table", from_codes)) return(none)
+  codes <- as.integer(codes[codes > 0x7FL])
+  marks <- sequence >= 0x300L & sequence <= 0x36FL
+  stacked <- any(marks[-1L] & marks[-length(marks)])
+  if (!length(codes)) {
+    if (stacked) none$packages <- "tipa"
+    return(none)
+  }
+  rendering <- .Call(C_LatexRendering, codes, from, match("ensuremath", math_codes))
+  rendering$code <- codes
+  rendering$package <- rendering_needs(rendering)
+  needed <- unique(rendering$package[nzchar(rendering$package)])
+  written <- rendering$source != "dropped"
+  list(
+    packages = unique(c(setdiff(needed, support_encodings), if (stacked) "tipa")),
+    encodings = intersect(needed, support_encodings),
+    rendering = lapply(rendering[c("code", "text", "source", "mode", "package")], `[`, written)
+  )
+}
+
+# What each rendering needs beyond the base preamble: its package column,
+# or where that is empty the font encoding of a script command in its text
+# (\\CYRSCHWA needs T2A, the hook accent \\h T5), read off the text as for
+# the table's rows.
+rendering_needs <- function(rendering) {
+  block <- ifelse(grepl("\\\\(CYR|cyr)[A-Za-z]", rendering$text), "Cyrillic", "")
+  encoding <- row_requirements(block, rendering$mode, rendering$text)$encoding
+  needs <- ifelse(nzchar(rendering$package) | encoding == "T1", rendering$package, encoding)
+  # The math alphabets that the kernel lacks.
+  alphabet <- ifelse(grepl("\\\\(mathbb|mathfrak)\\{", rendering$text), "amssymb",
+                     ifelse(grepl("\\\\boldsymbol\\{", rendering$text), "amsmath", ""))
+  ifelse(nzchar(needs) | !nzchar(alphabet), needs, alphabet)
+}
+
 # The code points of a character vector, read as to_latex() reads it:
 # marked UTF-8 and "bytes" strings (and native ones in a UTF-8 session) as
 # UTF-8, checked before anything translates them; NA skipped.
-text_codes <- function(x) {
+text_codes <- function(x, distinct = TRUE) {
   encoding <- Encoding(x)
   as_utf8 <- encoding %in% c("UTF-8", "bytes") | (encoding == "unknown" & isTRUE(l10n_info()[["UTF-8"]]))
   bad <- which(as_utf8 & !is.na(x) & !validUTF8(x))
@@ -143,7 +231,11 @@ text_codes <- function(x) {
   utf8 <- text[as_utf8[keep]]
   Encoding(utf8) <- "UTF-8"
   text[as_utf8[keep]] <- utf8
-  unique(unlist(lapply(enc2utf8(text), utf8ToInt)))
+  # A 0 between elements keeps the marks of one from following the last
+  # letter of the one before.
+  codes <- unlist(lapply(enc2utf8(text), function(t) c(utf8ToInt(t), 0L)))
+  codes <- codes[codes != 0L | !distinct]
+  if (distinct) unique(codes) else codes
 }
 
 # The position of the first byte of the first sequence in `bytes` (an

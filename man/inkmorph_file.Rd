@@ -7,87 +7,121 @@
 inkmorph_file(
   input,
   output,
-  math = c("bare", "ensuremath", "dollar"),
-  spaces = c("bare", "keep")
+  from = c("text", "latex", "table"),
+  math = c("ensuremath", "bare", "dollar"),
+  spaces = c("keep", "bare"),
+  fallback = c("placeholder", "keep", "drop", "error"),
+  durable = TRUE
 )
 }
 \arguments{
-\item{input}{Path of the UTF-8 text file to convert. `~` is expanded.}
+\item{input}{Path of the UTF-8 text file to convert. \code{~} is expanded.}
 
-\item{output}{Path of the file to write. `~` is expanded.}
+\item{output}{Path of the file to write. \code{~} is expanded.}
+
+\item{from}{What the file holds: \code{"text"} (the default), \code{"latex"} or
+\code{"table"}; see \code{\link[=to_latex]{to_latex()}}.}
 
 \item{math}{How the texts of math-mode characters are written; see
-[to_latex()]. The default, `"bare"`, writes them as they stand.}
+\code{\link[=to_latex]{to_latex()}}. The default, \code{"ensuremath"}, wraps each run in
+\verb{\\ensuremath\{...\}}.}
 
 \item{spaces}{Whether a word space or line end after a text that ends in
-a control word is kept in the typeset result; see [to_latex()]. The
-default, `"bare"`, writes the texts as they stand.}
+a control word is kept in the typeset result; see \code{\link[=to_latex]{to_latex()}}. The
+default, \code{"keep"}, keeps it.}
+
+\item{fallback}{What is written for a character that has no LaTeX text:
+\code{"placeholder"} (the default), \code{"keep"}, \code{"drop"} or \code{"error"}; see
+\code{\link[=to_latex]{to_latex()}}. Under \code{"error"} the error of class
+\code{inkmorph_error_unmapped} gives the path, byte and line of the
+character, and \code{output} is left as it was.}
+
+\item{durable}{Whether the new output is flushed to disk before it
+replaces the old one. With \code{TRUE} (the default), once the call has
+returned the new output survives a crash of the system or a power
+loss, and at any moment before that the file is either the old output
+or the complete new one: the text is written to a temporary file,
+flushed to disk (\code{fsync()}), renamed over \code{output}, and the rename is
+flushed too. With \code{FALSE} both flushes are skipped, which makes each
+call much cheaper on a disk (a job of many small files): other
+processes still only ever see the old or the complete new output, and
+a crash of R alone loses nothing, but after a crash of the system or a
+power loss in the following seconds (until the system writes its cache
+back) \code{output} may be the old file, or an empty or partly written new
+one, and a temporary file may be left beside it. An output that is
+written directly (a device or FIFO) is never flushed.}
 }
 \value{
-The output path (with `~` expanded), invisibly.
+The output path (with \code{~} expanded), invisibly.
 }
 \description{
-Reads the UTF-8 text file `input` and writes its LaTeX conversion to
-`output`: each character with a row in the built-in table becomes its
-LaTeX text, every other character (line ends, tabs, letters without a
-row) is copied byte for byte. The conversion streams in blocks, so its
-memory does not grow with the size of the file.
+Reads the UTF-8 text file \code{input} and writes its LaTeX conversion to
+\code{output}, as \code{\link[=to_latex]{to_latex()}} converts a string: by default plain text that
+compiles with pdfLaTeX under \code{\link[=latex_requirements]{latex_requirements()}}'s preamble
+(\code{from = "text"}). Give \code{from = "latex"} for a \code{.tex} or \code{.bib} file,
+whose ASCII (braces, commands, \code{@}, \code{=}) must stay untouched, and
+\code{from = "table"} for the built-in table's exact bytes (each character
+with a row becomes its text, every other byte is copied). The conversion
+streams in blocks, so its memory does not grow with the size of the
+file; a letter and the combining marks after it are taken together even
+across the blocks.
 }
 \details{
 Nothing is lost when a conversion fails. The text is written to a
 temporary file in the output's directory, flushed to disk and renamed
-over `output` only when the whole input has been converted; the new file
+over \code{output} only when the whole input has been converted; the new file
 keeps the permission bits of the file it replaces, and its owner and
 group where the caller may set them (otherwise, as for any new file, the
 caller's). On any failure the temporary file is removed and an existing
-`output` is left as it was. `input` and `output` may be the same file.
-When `output` is a symbolic link, the file it points to is replaced.
+\code{output} is left as it was. \code{input} and \code{output} may be the same file.
+When \code{output} is a symbolic link, the file it points to is replaced.
 
 A target that cannot be replaced faithfully is refused, never written
 halfway: a file the caller may not write (error class
-`inkmorph_error_EACCES`, as `cp` refuses it), a file in a directory the
-caller may not write (`inkmorph_error_EACCES`: the temporary file cannot
+\code{inkmorph_error_EACCES}, as \code{cp} refuses it), a file in a directory the
+caller may not write (\code{inkmorph_error_EACCES}: the temporary file cannot
 be created beside it), and a file with other hard links
-(`inkmorph_error_EMLINK`: a replacement would split them). Write to a
+(\code{inkmorph_error_EMLINK}: a replacement would split them). Write to a
 new file and copy it in such cases.
 
-Streams are written through, never replaced. An `output` that names a
-descriptor of the R process (`/dev/stdout`, `/dev/stderr`, `/dev/fd/N`,
-`/proc/self/fd/N`, also through a link), or a file that the process
+Streams are written through, never replaced. An \code{output} that names a
+descriptor of the R process (\verb{/dev/stdout}, \verb{/dev/stderr}, \verb{/dev/fd/N},
+\verb{/proc/self/fd/N}, also through a link), or a file that the process
 already has open for writing (such as the file its standard output is
 redirected to), is written through that descriptor at its current
 position, after what R printed before; a redirection that appends keeps
 what the file held. Writing into the input that is being read is
-refused (`inkmorph_error_EINVAL`). An existing `output` that is another
+refused (\code{inkmorph_error_EINVAL}). An existing \code{output} that is another
 device or a FIFO is written directly. A pipe whose reader goes away
-ends the conversion with `inkmorph_error_EPIPE`.
+ends the conversion with \code{inkmorph_error_EPIPE}.
 
-A FIFO or device as `input` or `output` may make the conversion wait
+A FIFO or device as \code{input} or \code{output} may make the conversion wait
 (for a writer, for a reader, for room in a pipe); it waits in short
 polls, so it can be interrupted at any time, and then cleans up as on
-any failure. An input that never ends (`/dev/zero`) runs until it is
+any failure. An input that never ends (\verb{/dev/zero}) runs until it is
 interrupted or the disk fills.
 
-The temporary file is named `.<output name>.inkmorph-<pid>-XXXXXX` (the
+The temporary file is named \verb{.<output name>.inkmorph-<pid>-XXXXXX} (the
 name part shortened where the whole would pass the directory's limit on
-name length, so any `output` name that fits works) and is locked while
-the conversion runs. A process killed outright (`SIGKILL`, `SIGTERM`)
+name length, so any \code{output} name that fits works) and is locked while
+the conversion runs. A process killed outright (\code{SIGKILL}, \code{SIGTERM})
 cannot remove its temporary file; the next successful conversion to the
-same `output` removes the temporary files of this pattern that belong to
+same \code{output} removes the temporary files of this pattern that belong to
 the caller, carry the id of a process that has ended, and are locked by
 none. A live conversion's file is never touched.
 
 Paths are used in the native encoding of the session: a path that it
 cannot represent (a non-ASCII name in a C locale) is an error of class
-`inkmorph_error_encoding`, and no file of a mangled name is created.
+\code{inkmorph_error_encoding}, and no file of a mangled name is created.
 
-Failures are errors of class `inkmorph_error_file` (an input that cannot
+Failures are errors of class \code{inkmorph_error_file} (an input that cannot
 be opened or read, an output that cannot be created, written, flushed or
-renamed; the message starts with `"File error"` and gives the path and
+renamed; the message starts with \code{"File error"} and gives the path and
 the system's reason; a second class names the system's error, such as
-`inkmorph_error_ENOENT`, and the fields `path` and `errno` hold both) or `inkmorph_error_encoding` (bytes that are not
+\code{inkmorph_error_ENOENT}, and the fields \code{path} and \code{errno} hold both) or \code{inkmorph_error_encoding} (bytes that are not
 UTF-8; the message gives the byte position, counted from 1, and the
-line). Both inherit from `inkmorph_error`. A conversion can be
+line). Both inherit from \code{inkmorph_error}; their fields are listed in
+\link{inkmorph_conditions}. A conversion can be
 interrupted; it then cleans up in the same way. The process locale is
 never changed.
 }
@@ -96,9 +130,15 @@ sample <- system.file("examples", "sample.txt", package = "inkmorph")
 out <- tempfile(fileext = ".tex")
 inkmorph_file(sample, out)
 writeLines(readLines(out, n = 3, encoding = "UTF-8"))
-inkmorph_file(sample, out, spaces = "keep")
-unlink(out)
+
+# A BibTeX file keeps its braces and commands.
+bib <- tempfile(fileext = ".bib")
+writeLines(enc2utf8("@book{k1911, title = {\u03a0\u03bf\u03b9\u03ae\u03bc\u03b1\u03c4\u03b1}}"),
+           bib, useBytes = TRUE)
+inkmorph_file(bib, out, from = "latex")
+readLines(out)
+unlink(c(bib, out))
 }
 \seealso{
-[to_latex()] for character vectors.
+\code{\link[=to_latex]{to_latex()}} for character vectors.
 }

@@ -7,6 +7,7 @@
 latex_requirements(
   x = character(),
   file = NULL,
+  from = c("text", "latex", "table"),
   details = FALSE,
   inline = FALSE
 )
@@ -18,10 +19,15 @@ latex_requirements(
 expanded. Give at most one of \code{x} and \code{file}; with neither, the lines
 that every converted text needs.}
 
+\item{from}{What the text is, as for \code{\link[=to_latex]{to_latex()}}: \code{"text"} (the
+default), \code{"latex"} or \code{"table"}. Under \code{"table"} only the table's rows
+count, since every other character passes as it is.}
+
 \item{details}{When \code{TRUE}, return a data frame with one row per
 converted character instead: \code{char}, \code{code}, \code{latex}, \code{mode} and
 \code{needs} (the first preamble line that the character needs, \code{NA} for
-none).}
+none). For a character without a table row, \code{latex} is the text that
+the conversion writes for it alone.}
 
 \item{inline}{When \code{TRUE}, the support definitions that the text needs
 come as preamble lines of their own, between \verb{\\makeatletter} and
@@ -34,20 +40,24 @@ A character vector of preamble lines, in the order to load them
 (empty when the text needs none), or with \code{details = TRUE} a data frame.
 }
 \description{
-Finds the characters of \code{x} (or of a file) that the table converts and
-returns the preamble lines under which their LaTeX texts compile with
-pdfLaTeX, and only those: the font encodings of their scripts, the
-packages their commands come from, and the support package
-\code{inkmorph.sty} (see \code{\link[=latex_support_path]{latex_support_path()}}) where a character needs it.
-Text that converts to itself (plain ASCII) needs nothing. Paste the lines
-above \verb{\\begin\{document\}}.
+Finds the characters of \code{x} (or of a file) and returns the preamble
+lines under which \code{\link[=to_latex]{to_latex()}}'s conversion of the same text, with the
+same \code{from}, compiles with pdfLaTeX, and only those: the font encodings
+of their scripts, the packages their commands come from (those of the
+table's rows, and for characters beyond the table the package that
+\code{\link[=latex_rendering]{latex_rendering()}} names, such as tipa, pifont or pmboxdraw), and the
+support package \code{inkmorph.sty} (see \code{\link[=latex_support_path]{latex_support_path()}}) where a
+character needs it, which also defines the placeholder
+\verb{\\inkmorphunmapped} of characters without a text. Text that converts to
+itself (plain ASCII) needs nothing. Paste the lines above
+\verb{\\begin\{document\}}.
 }
 \details{
-Math-mode texts (such as \code{"\\\\leq "}) still need math mode around them.
-Hebrew letters and points are set in the fonts of TeX Live's cjhebrew,
-right to left; the Hebrew accents, Georgian and Armenian have no pdfLaTeX
-font in Debian's TeX Live, and \code{inkmorph.sty} prints their code points in
-boxes.
+Under \code{math = "bare"} the math-mode texts (such as \code{"\\\\leq "}) still
+need math mode around them. Hebrew letters and points are set in the
+fonts of TeX Live's cjhebrew, right to left; the Hebrew accents, Georgian
+and Armenian have no pdfLaTeX font in Debian's TeX Live, and
+\code{inkmorph.sty} prints their code points in boxes.
 
 Text is read as \code{\link[=to_latex]{to_latex()}} reads it (for \code{x}) and as \code{\link[=inkmorph_file]{inkmorph_file()}}
 reads a file; \code{NA} elements are skipped. Bytes that are not UTF-8 are an
@@ -57,6 +67,7 @@ of class \code{inkmorph_error_file} (see \link{inkmorph_conditions}).
 \examples{
 latex_requirements("caf\u00e9 \u0436 \u1ea5 \u2264")
 latex_requirements("\u0436\u1ea5", details = TRUE)
+latex_requirements("Bucure\u0219ti \u2713 \u2500 \u1e17", details = TRUE)
 latex_requirements("abc")
 head(latex_requirements("\u0436", inline = TRUE))
 }

@@ -4,12 +4,15 @@
 \alias{unmapped}
 \title{Characters that have no LaTeX text}
 \usage{
-unmapped(x, file = NULL)
+unmapped(x, file = NULL, from = c("text", "latex", "table"))
 }
 \arguments{
 \item{x}{A character vector.}
 
 \item{file}{Path of a UTF-8 text file, instead of \code{x}. \code{~} is expanded.}
+
+\item{from}{What the text is, as for \code{\link[=to_latex]{to_latex()}}: \code{"text"} (the
+default), \code{"latex"} or \code{"table"}.}
 }
 \value{
 A data frame with the columns \code{char} (the character, marked as
@@ -20,15 +23,36 @@ element), both integer; for \code{file}, \code{byte} (the byte offset of the
 character's first byte) and \code{line}, both double, since files can pass
 the range of R's integers. Positions count from 1. Without unmapped
 characters it has no rows.
+The last column, \code{status}, is \code{"unmapped"} (the fallback acts on the
+character) or \code{"dropped"} (an invisible format character that the
+conversion leaves out).
 }
 \description{
-Lists the characters above U+007F that the conversion leaves as they
-are, because the built-in table has no row for them: one row per
-distinct character, in the order of first appearance, with the number
-of times it occurs and where it first occurs. Use it to find out, before
-typesetting, which characters pdfLaTeX will not see as LaTeX commands.
+Lists the characters that the conversion of \code{\link[=to_latex]{to_latex()}} and
+\code{\link[=inkmorph_file]{inkmorph_file()}} cannot write as LaTeX, with what it does to them: one
+row per distinct character, in the order of first appearance, with the
+number of times it occurs and where it first occurs. Use it to find out,
+before typesetting, what the \code{fallback} argument will act on.
 }
 \details{
+Under \code{from = "text"} (the default) and \code{"latex"}, a character is
+listed when neither the table, nor its composition or decomposition,
+nor a compatibility form, nor the list of extra letters and symbols
+gives it a text (see \code{\link[=latex_rendering]{latex_rendering()}}). Its \code{status} is then
+\code{"unmapped"}: the \code{fallback} of the conversion acts on it (by default it
+becomes a boxed placeholder). The invisible format characters, which
+have no glyph, are listed too, with the \code{status} \code{"dropped"}: the
+conversion writes nothing for them, whatever the fallback. They are the
+bidirectional marks (U+200E, U+200F, U+061C), embeddings, overrides and
+isolates (U+202A to U+202E, U+2066 to U+2069), the zero-width joiner, the
+word joiner U+2060, the invisible mathematical operators (U+2061 to
+U+2064), the deprecated shaping controls (U+206A to U+206F) and the byte
+order mark U+FEFF, each unless the table has a row for it.
+
+Under \code{from = "table"} every character above U+007F without a row of
+the built-in table is listed as \code{"unmapped"}: the table's rule copies it
+as it is.
+
 Give exactly one of \code{x} and \code{file}. Text is read as UTF-8, as by
 \code{\link[=to_latex]{to_latex()}} (for \code{x}) and \code{\link[=inkmorph_file]{inkmorph_file()}} (for \code{file}); \code{NA}
 elements are skipped. A file is read in blocks, so memory does not grow
@@ -40,12 +64,15 @@ counted from 1). A file that cannot be opened or read is an error of
 class \code{inkmorph_error_file} (see \link{inkmorph_conditions}).
 }
 \examples{
-unmapped(c("caf\u00e9 \u4e2d\u6587", NA, "\u6587 \U0001F600"))
+unmapped(c("caf\u00e9 \u4e2d\u6587", NA, "\u6587 \U0001F600 \u200f"))
+# The table alone has no row for the Romanian s with comma below:
+unmapped("Bucure\u0219ti", from = "table")
+unmapped("Bucure\u0219ti")
 
 sample <- system.file("examples", "sample.txt", package = "inkmorph")
 unmapped(file = sample)
 }
 \seealso{
-\code{\link[=to_latex]{to_latex()}} and \code{\link[=inkmorph_file]{inkmorph_file()}}, which copy these characters
-unchanged.
+\code{\link[=to_latex]{to_latex()}} and \code{\link[=inkmorph_file]{inkmorph_file()}}, whose \code{fallback} decides
+what becomes of these characters.
 }

@@ -114,6 +114,20 @@ void raise_native_encoding_error(R_xlen_t index, const unsigned char* text, std:
   signal_condition(message, &cls, 1, fields, 4);
 }
 
+void raise_element_unmapped_error(R_xlen_t index, const unsigned char* text, std::uint64_t offset,
+                                  std::uint32_t code) {
+  char message[256];
+  std::snprintf(message, sizeof message, "no LaTeX text for U+%04X in element %lld of `x` at byte %llu",
+                static_cast<unsigned>(code), static_cast<long long>(index) + 1,
+                static_cast<unsigned long long>(offset) + 1);
+  const double line = static_cast<double>(count_line_feeds(text, static_cast<std::size_t>(offset))) + 1;
+  const char* cls = "inkmorph_error_unmapped";
+  const Field fields[] = {element_field(index), integer_field("code", code),
+                          double_field("byte", static_cast<double>(offset) + 1), double_field("line", line),
+                          string_field("path", nullptr)};
+  signal_condition(message, &cls, 1, fields, 5);
+}
+
 void raise_size_error(R_xlen_t index) {
   char message[256];
   std::snprintf(message, sizeof message, "the conversion of element %lld of `x` exceeds R's string limit",
@@ -145,6 +159,14 @@ void raise_file_outcome(const FileJobResult& result) {
       const Field fields[] = {string_field("path", result.path), integer_field("errno", result.error)};
       if (name != nullptr) signal_condition(result.message, classes, 2, fields, 2);
       signal_condition(result.message, classes + 1, 1, fields, 2);
+    }
+    case FileOutcome::Unmapped: {
+      const char* cls = "inkmorph_error_unmapped";
+      const Field fields[] = {na_integer_field("element"), integer_field("code", result.code),
+                              double_field("byte", static_cast<double>(result.byte)),
+                              double_field("line", static_cast<double>(result.line)),
+                              string_field("path", result.path)};
+      signal_condition(result.message, &cls, 1, fields, 5);
     }
     case FileOutcome::OutOfMemory:
       raise_error("inkmorph_error_memory", result.message);

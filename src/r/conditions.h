@@ -38,6 +38,12 @@
 [[noreturn]] void raise_native_encoding_error(R_xlen_t index, const unsigned char* text,
                                               std::uint64_t offset);
 
+// "no LaTeX text for U+0679 in element 2 of `x` at byte 5": class
+// "inkmorph_error_unmapped" with the fields element, code, byte, line (of
+// `offset` within the element's `text`) and path (NA).
+[[noreturn]] void raise_element_unmapped_error(R_xlen_t index, const unsigned char* text, std::uint64_t offset,
+                                               std::uint32_t code);
+
 // The conversion of element <index + 1> is too long for an R string: class
 // "inkmorph_error_size" with the field element.
 [[noreturn]] void raise_size_error(R_xlen_t index);

@@ -15,6 +15,7 @@
 #include "r/conditions.h"
 #include "r/entry.h"
 #include "r/strings.h"
+#include "r/rule_arguments.h"
 #include "r/style_arguments.h"
 
 namespace {
@@ -48,7 +49,7 @@ std::size_t grown_capacity(std::size_t capacity, std::size_t produced, std::size
   return static_cast<std::size_t>(estimate > least ? estimate : least);
 }
 
-SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math, SpaceStyle spaces, bool durable) {
+SEXP convert_file_entry(SEXP in, SEXP out, const ConverterState& rules, bool durable) {
   require_string(in, "input");
   require_string(out, "output");
   // Paths in the encoding the file system expects; they live until the
@@ -60,17 +61,19 @@ SEXP convert_file_entry(SEXP in, SEXP out, MathStyle math, SpaceStyle spaces, bo
   auto* result = reinterpret_cast<FileJobResult*>(R_alloc(1, sizeof(FileJobResult)));
   // What R printed must reach a shared standard stream before our text.
   R_FlushConsole();
-  convert_file(input_path, output_path, math, spaces, &interrupt_requested, nullptr, result, durable);
+  convert_file(input_path, output_path, rules, &interrupt_requested, nullptr, result, durable);
   if (result->outcome == FileOutcome::Done) return R_NilValue;
   raise_file_outcome(*result);
 }
 
 }  // namespace
 
-SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
+SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback) {
   require_character(x, "x");
+  const InputMode mode = input_mode_argument(from);
   const MathStyle style = math_style_argument(math);
   const SpaceStyle space_style = space_style_argument(spaces);
+  const Fallback fallback_rule = fallback_argument(fallback);
   const R_xlen_t n = Rf_xlength(x);
 
   SEXP result = PROTECT(Rf_allocVector(STRSXP, n));
@@ -104,6 +107,8 @@ SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
     ConverterState state;
     state.math = style;
     state.spaces = space_style;
+    state.from = mode;
+    state.fallback = fallback_rule;
     std::size_t produced = 0;
     walk_element(text, length, i, since_check, [&](const unsigned char* p, std::size_t size, bool at_end) {
       char* out = reinterpret_cast<char*>(RAW(buffer));
@@ -118,6 +123,9 @@ SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
         std::memcpy(RAW(bigger), RAW(buffer), produced);
         REPROTECT(buffer = bigger, buffer_index);
         capacity = grown;
+      }
+      if (step.status == StepStatus::Unmapped) {
+        raise_element_unmapped_error(i, text, step.error_offset, step.unmapped_code);
       }
       const SliceStatus status = step.status == StepStatus::Invalid ? SliceStatus::Invalid
                                  : step.status == StepStatus::Done  ? SliceStatus::Finished
@@ -145,17 +153,20 @@ SEXP ToLatex(SEXP x, SEXP math, SEXP spaces) {
   return result;
 }
 
-SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP math, SEXP spaces, SEXP durable) {
-  const MathStyle math_style = math_style_argument(math);
-  const SpaceStyle space_style = space_style_argument(spaces);
+SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP durable) {
+  ConverterState rules;
+  rules.from = input_mode_argument(from);
+  rules.math = math_style_argument(math);
+  rules.spaces = space_style_argument(spaces);
+  rules.fallback = fallback_argument(fallback);
   if (TYPEOF(durable) != LGLSXP || XLENGTH(durable) != 1 || LOGICAL(durable)[0] == NA_LOGICAL) {
     raise_error("inkmorph_error_argument", "`durable` must be TRUE or FALSE");
   }
-  return convert_file_entry(in, out, math_style, space_style, LOGICAL(durable)[0] != 0);
+  return convert_file_entry(in, out, rules, LOGICAL(durable)[0] != 0);
 }
 
-// The door that inkmorph_file() takes in its default styles: the styled
-// conversion with both styles bare.
+// The table's own rule with both styles bare: the exact bytes of the table.
 SEXP InkmorphFile(SEXP in, SEXP out) {
-  return convert_file_entry(in, out, MathStyle::Bare, SpaceStyle::Bare, true);
+  const ConverterState rules{};
+  return convert_file_entry(in, out, rules, true);
 }

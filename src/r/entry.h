@@ -13,11 +13,13 @@
 
 INKMORPH_ENTRY SEXP Inkmorph(SEXP x);
 INKMORPH_ENTRY SEXP InkmorphFile(SEXP in, SEXP out);
-INKMORPH_ENTRY SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP math, SEXP spaces, SEXP durable);
-INKMORPH_ENTRY SEXP ToLatex(SEXP x, SEXP math, SEXP spaces);
+INKMORPH_ENTRY SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback,
+                                       SEXP durable);
+INKMORPH_ENTRY SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback);
 INKMORPH_ENTRY SEXP LatexTable();
-INKMORPH_ENTRY SEXP Unmapped(SEXP x);
-INKMORPH_ENTRY SEXP UnmappedFile(SEXP path);
+INKMORPH_ENTRY SEXP LatexRendering(SEXP codes, SEXP from, SEXP math);
+INKMORPH_ENTRY SEXP Unmapped(SEXP x, SEXP from);
+INKMORPH_ENTRY SEXP UnmappedFile(SEXP path, SEXP from);
 
 // Character-class predicates: one character vector in, a logical vector out.
 INKMORPH_ENTRY SEXP is_alnum(SEXP x);

@@ -13,6 +13,7 @@
 #include "r/arguments.h"
 #include "r/conditions.h"
 #include "r/entry.h"
+#include "r/rule_arguments.h"
 #include "r/strings.h"
 
 namespace {
@@ -40,12 +41,12 @@ SEXP count_column(const UnmappedSummary& summary, std::uint64_t UnmappedEntry::*
   return column;
 }
 
-// list(code, count, <first>, <second>) with the names given.
+// list(code, count, <first>, <second>, status) with the names given.
 SEXP summary_columns(const UnmappedSummary& summary, const char* first_name,
                      std::uint64_t UnmappedEntry::*first, bool first_double, const char* second_name,
                      std::uint64_t UnmappedEntry::*second, bool second_double) {
   const R_xlen_t n = static_cast<R_xlen_t>(summary.size);
-  SEXP columns = PROTECT(Rf_allocVector(VECSXP, 4));
+  SEXP columns = PROTECT(Rf_allocVector(VECSXP, 5));
   SEXP code = Rf_allocVector(INTSXP, n);
   SET_VECTOR_ELT(columns, 0, code);
   for (R_xlen_t i = 0; i < n; ++i) INTEGER(code)[i] = static_cast<int>(summary.entries[i].code);
@@ -53,17 +54,25 @@ SEXP summary_columns(const UnmappedSummary& summary, const char* first_name,
   SET_VECTOR_ELT(columns, 1, count_column(summary, &UnmappedEntry::count, true));
   SET_VECTOR_ELT(columns, 2, count_column(summary, first, first_double));
   SET_VECTOR_ELT(columns, 3, count_column(summary, second, second_double));
-  SEXP names = PROTECT(Rf_allocVector(STRSXP, 4));
+  SEXP status = Rf_allocVector(STRSXP, n);
+  SET_VECTOR_ELT(columns, 4, status);
+  const SEXP unmapped = PROTECT(Rf_mkChar("unmapped"));
+  const SEXP dropped = PROTECT(Rf_mkChar("dropped"));
+  for (R_xlen_t i = 0; i < n; ++i) {
+    SET_STRING_ELT(status, i, summary.entries[i].kind == UnmappedKind::Dropped ? dropped : unmapped);
+  }
+  SEXP names = PROTECT(Rf_allocVector(STRSXP, 5));
   SET_STRING_ELT(names, 0, Rf_mkChar("code"));
   SET_STRING_ELT(names, 1, Rf_mkChar("count"));
   SET_STRING_ELT(names, 2, Rf_mkChar(first_name));
   SET_STRING_ELT(names, 3, Rf_mkChar(second_name));
+  SET_STRING_ELT(names, 4, Rf_mkChar("status"));
   Rf_setAttrib(columns, R_NamesSymbol, names);
-  UNPROTECT(2);
+  UNPROTECT(4);
   return columns;
 }
 
-SEXP scan_strings(SEXP x, UnmappedSummary* summary) {
+SEXP scan_strings(SEXP x, InputMode mode, UnmappedSummary* summary) {
   const R_xlen_t n = Rf_xlength(x);
   const bool native_utf8 = locale_codeset_is_utf8();
   std::size_t since_check = 0;
@@ -77,7 +86,7 @@ SEXP scan_strings(SEXP x, UnmappedSummary* summary) {
     UnmappedCursor cursor;
     cursor.element = static_cast<std::uint64_t>(i) + 1;
     walk_element(text, length, i, since_check, [&](const unsigned char* p, std::size_t size, bool at_end) {
-      const UnmappedStep step = unmapped_step(summary, cursor, p, size, at_end);
+      const UnmappedStep step = unmapped_step(summary, cursor, mode, p, size, at_end);
       if (step.status == UnmappedStatus::OutOfMemory) {
         raise_error("inkmorph_error_memory", "out of memory while scanning `x`");
       }
@@ -95,21 +104,23 @@ SEXP scan_strings(SEXP x, UnmappedSummary* summary) {
 
 }  // namespace
 
-SEXP Unmapped(SEXP x) {
+SEXP Unmapped(SEXP x, SEXP from) {
   require_character(x, "x");
+  const InputMode mode = input_mode_argument(from);
   UnmappedSummary* summary = new_summary();
-  auto body = [&] { return scan_strings(x, summary); };
+  auto body = [&] { return scan_strings(x, mode, summary); };
   return with_release(release_summary, summary, body);
 }
 
-SEXP UnmappedFile(SEXP path) {
+SEXP UnmappedFile(SEXP path, SEXP from) {
   require_string(path, "file");
+  const InputMode mode = input_mode_argument(from);
   const char* file = Rf_translateChar(STRING_ELT(path, 0));
   UnmappedSummary* summary = new_summary();
   // Kept off the stack: the message buffer is large.
   auto* outcome = reinterpret_cast<FileJobResult*>(R_alloc(1, sizeof(FileJobResult)));
   auto body = [&] {
-    unmapped_scan_file(file, summary, &interrupt_requested, nullptr, outcome);
+    unmapped_scan_file(file, mode, summary, &interrupt_requested, nullptr, outcome);
     if (outcome->outcome != FileOutcome::Done) raise_file_outcome(*outcome);
     // Files can pass 2^31 bytes or lines: those columns are double.
     return summary_columns(*summary, "byte", &UnmappedEntry::byte, true, "line", &UnmappedEntry::line, true);

@@ -41,3 +41,8 @@ local_dir <- function(.local_envir = parent.frame()) {
   dir.create(dir)
   dir
 }
+
+# The table's own rule, for the tests of the table's texts and of the math
+# and spaces settings on them: from = "table", with its exact-bytes defaults.
+to_latex_table <- function(x, ...) to_latex(x, from = "table", ...)
+convert_via_file_table <- function(bytes, ...) convert_via_file(bytes, from = "table", ...)

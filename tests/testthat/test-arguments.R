@@ -21,7 +21,7 @@ wrong_values <- list(
   ),
   choice = list(
     list("inline", "\"inline\""), list("", "\"\""), list(NA_character_, "NA"), list(NA, "NA"),
-    list(c("keep", "bare"), "a character vector of length 2"), list(1L, "an integer vector"),
+    list(c("bare", "text"), "a character vector of length 2"), list(1L, "an integer vector"),
     list(NULL, "NULL")
   )
 )
@@ -31,6 +31,10 @@ wrong_values$text <- Filter(function(w) !is.factor(w[[1]]) && !identical(w[[1]],
 wrong_values$nonempty <- c(wrong_values$character, list(list(character(), "an empty character vector")))
 # A `file` of NULL means "no file", so it is no wrong value there.
 wrong_values$path <- Filter(function(w) !is.null(w[[1]]), wrong_values$string)
+wrong_values$codes <- list(
+  list(NULL, "NULL"), list(factor("a"), "a factor"), list(list(1), "a list"),
+  list(TRUE, "a logical vector"), list(as.raw(1), "a raw vector")
+)
 
 must_be <- c(
   character = "a character vector",
@@ -39,9 +43,13 @@ must_be <- c(
   string = "a string",
   path = "a string",
   flag = "TRUE or FALSE",
-  math = "one of \"bare\", \"ensuremath\" or \"dollar\"",
-  spaces = "one of \"bare\" or \"keep\""
+  from = "one of \"text\", \"latex\" or \"table\"",
+  math = "one of \"ensuremath\", \"bare\" or \"dollar\"",
+  spaces = "one of \"keep\" or \"bare\"",
+  fallback = "one of \"placeholder\", \"keep\", \"drop\" or \"error\"",
+  codes = "a character vector or a numeric vector of code points"
 )
+choice_kinds <- c("from", "math", "spaces", "fallback")
 
 predicate_names <- c(
   "is_alnum", "is_alpha", "is_ascii", "is_blank", "is_cntrl", "is_digit", "is_graph",
@@ -54,20 +62,23 @@ argument_table <- function(input, output) {
   predicates <- lapply(stats::setNames(predicate_names, predicate_names),
                        function(f) list(good = list(x = "a"), kinds = c(x = "character")))
   c(list(
-    to_latex = list(good = list(x = "a", math = "bare", spaces = "bare"),
-                    kinds = c(x = "text", math = "math", spaces = "spaces")),
+    to_latex = list(good = list(x = "a", from = "text", math = "bare", spaces = "bare", fallback = "keep"),
+                    kinds = c(x = "text", from = "from", math = "math", spaces = "spaces",
+                              fallback = "fallback")),
     latex_inline = list(good = list(x = "a"), kinds = c(x = "text")),
     texlive_packages = list(good = list(preamble = "\\usepackage{amsmath}", per_line = FALSE),
                             kinds = c(preamble = "character", per_line = "flag")),
     inkmorph = list(good = list(x = "a"), kinds = c(x = "nonempty")),
-    inkmorph_file = list(good = list(input = input, output = output, math = "bare", spaces = "bare",
-                                     durable = TRUE),
-                         kinds = c(input = "string", output = "string", math = "math", spaces = "spaces",
-                                   durable = "flag")),
-    unmapped = list(good = list(x = "a"), kinds = c(x = "character")),
-    unmapped = list(good = list(file = input), kinds = c(file = "path")),
-    latex_requirements = list(good = list(x = "a", details = FALSE, inline = FALSE),
-                              kinds = c(x = "character", details = "flag", inline = "flag")),
+    inkmorph_file = list(good = list(input = input, output = output, from = "latex", math = "bare",
+                                     spaces = "bare", fallback = "drop", durable = TRUE),
+                         kinds = c(input = "string", output = "string", from = "from", math = "math",
+                                   spaces = "spaces", fallback = "fallback", durable = "flag")),
+    unmapped = list(good = list(x = "a", from = "table"), kinds = c(x = "character", from = "from")),
+    unmapped = list(good = list(file = input, from = "latex"), kinds = c(file = "path", from = "from")),
+    latex_requirements = list(good = list(x = "a", from = "text", details = FALSE, inline = FALSE),
+                              kinds = c(x = "character", from = "from", details = "flag", inline = "flag")),
+    latex_rendering = list(good = list(x = 0x41, from = "latex", math = "dollar"),
+                           kinds = c(x = "codes", from = "from", math = "math")),
     latex_requirements = list(good = list(file = input), kinds = c(file = "path")),
     latex_table = list(good = list(), kinds = character()),
     latex_support_path = list(good = list(), kinds = character())
@@ -99,7 +110,7 @@ test_that("every argument of every exported function is checked with the one wor
     unlink(output)
     for (argument in names(entry$kinds)) {
       kind <- entry$kinds[[argument]]
-      for (wrong in wrong_values[[if (kind %in% c("math", "spaces")) "choice" else kind]]) {
+      for (wrong in wrong_values[[if (kind %in% choice_kinds) "choice" else kind]]) {
         args <- entry$good
         args[argument] <- list(wrong[[1]])
         label <- sprintf("%s(%s = %s)", name, argument, deparse(wrong[[1]]))
@@ -136,16 +147,19 @@ test_that("`x` and `file` exclude each other", {
 
 test_that("choices match as match.arg() matches them", {
   local_utf8_ctype()
-  text <- "a|b \u03bd x\u2264"
-  expect_identical(to_latex(text), to_latex(text, math = "bare", spaces = "bare"))
-  expect_identical(to_latex(text, math = "ens"), to_latex(text, math = "ensuremath"))
-  expect_identical(to_latex(text, math = "d", spaces = "k"), to_latex(text, math = "dollar", spaces = "keep"))
-  expect_false(identical(to_latex(text, math = "ens"), to_latex(text)))
-  expect_identical(convert_via_file(text, math = "dol", spaces = "ke"),
-                   utf8_bytes(to_latex(text, math = "dollar", spaces = "keep")))
+  text <- "a|b \u03bd x\u2264 \u4e2d \\"
+  expect_identical(to_latex(text), to_latex(text, from = "text", math = "ensuremath", spaces = "keep",
+                                            fallback = "placeholder"))
+  expect_identical(to_latex(text, math = "b"), to_latex(text, math = "bare"))
+  expect_identical(to_latex(text, math = "d", spaces = "b", from = "l", fallback = "dr"),
+                   to_latex(text, math = "dollar", spaces = "bare", from = "latex", fallback = "drop"))
+  expect_false(identical(to_latex(text, math = "b"), to_latex(text)))
+  expect_identical(convert_via_file(text, math = "dol", spaces = "ba", from = "la", fallback = "k"),
+                   utf8_bytes(to_latex(text, math = "dollar", spaces = "bare", from = "latex", fallback = "keep")))
   expect_identical(convert_via_file(text), utf8_bytes(to_latex(text)))
   # Case counts; an abbreviation of two choices and the empty string match none.
   expect_error(to_latex(text, math = "Bare"), class = "inkmorph_error_argument")
+  expect_error(to_latex(text, fallback = "x"), class = "inkmorph_error_argument")
   ns <- asNamespace("inkmorph")
   expect_identical(ns$check_choice("ens", c("ensure", "ensx", "ens"), "m"), 3L)
   expect_identical(ns$check_choice(c("one", "two"), c("one", "two"), "m"), 1L)
@@ -162,24 +176,29 @@ test_that("the entry points check what they are handed when R is bypassed", {
   not_string <- c(not_character, list(character(), NA_character_))
   # The choices arrive as their index; anything else is a broken promise of
   # the R functions, not a user's mistake.
-  not_index <- list("bare", 0L, 4L, NA_integer_, 1, c(1L, 1L))
+  not_code <- function(choices) list("bare", 0L, choices + 1L, NA_integer_, 1, c(1L, 1L))
+  settings <- list(from = not_code(3L), math = not_code(3L), spaces = not_code(2L), fallback = not_code(4L))
   entries <- list(
     InkmorphFile = list(args = list(input = input, output = output),
                         bad = list(input = not_string, output = not_string)),
-    InkmorphFileStyled = list(args = list(input = input, output = output, math = 3L, spaces = 2L,
-                                          durable = TRUE),
-                              bad = list(input = not_string, output = not_string,
-                                         math = not_index, spaces = c(not_index, list(3L)),
-                                         durable = list(NA, 1L, "yes", c(TRUE, FALSE)))),
-    ToLatex = list(args = list(x = "a", math = 1L, spaces = 2L),
-                   bad = list(x = not_character, math = not_index, spaces = c(not_index, list(3L)))),
+    InkmorphFileStyled = list(args = list(input = input, output = output, from = 3L, math = 3L, spaces = 2L,
+                                          fallback = 4L, durable = TRUE),
+                              bad = c(list(input = not_string, output = not_string), settings,
+                                      list(durable = list(NA, 1L, "yes", c(TRUE, FALSE))))),
+    ToLatex = list(args = list(x = "a", from = 1L, math = 1L, spaces = 2L, fallback = 2L),
+                   bad = c(list(x = not_character), settings)),
+    Unmapped = list(args = list(x = "a", from = 2L), bad = list(x = not_character, from = settings$from)),
+    UnmappedFile = list(args = list(file = input, from = 1L),
+                        bad = list(file = not_string, from = settings$from)),
+    LatexRendering = list(args = list(codes = 0x41L, from = 1L, math = 2L),
+                          bad = list(from = settings$from, math = settings$math)),
     Inkmorph = list(args = list(x = "a"), bad = list(x = c(not_character, list(character()))))
   )
   for (entry in names(entries)) {
     good <- entries[[entry]]$args
     expect_no_error(do.call(.Call, c(list(entry, PACKAGE = "inkmorph"), good)))
     for (argument in names(entries[[entry]]$bad)) {
-      class <- if (argument %in% c("math", "spaces")) "inkmorph_error_internal" else "inkmorph_error_argument"
+      class <- if (argument %in% names(settings)) "inkmorph_error_internal" else "inkmorph_error_argument"
       for (wrong in entries[[entry]]$bad[[argument]]) {
         args <- good
         args[argument] <- list(wrong)

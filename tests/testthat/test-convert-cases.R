@@ -31,8 +31,8 @@ test_that("both doors write the expected bytes for every case", {
     case <- conversion_cases[i, ]
     expected <- reference_latex(case$input)
     expect_identical(expected, case$expected, label = paste("reference:", case$what))
-    expect_identical(to_latex(case$input), expected, label = paste("to_latex:", case$what))
-    expect_identical(convert_via_file(case$input), utf8_bytes(expected),
+    expect_identical(to_latex(case$input, from = "table"), expected, label = paste("to_latex:", case$what))
+    expect_identical(convert_via_file(case$input, from = "table"), utf8_bytes(expected),
                      label = paste("inkmorph_file:", case$what))
   }
 })
@@ -40,7 +40,7 @@ test_that("both doors write the expected bytes for every case", {
 test_that("U+0000 is copied as a byte", {
   input <- as.raw(c(0x3C, 0x00, 0x61, 0x00))
   expect_identical(
-    convert_via_file(input),
+    convert_via_file(input, from = "table"),
     c(charToRaw("\\textless "), as.raw(c(0x00, 0x61, 0x00)))
   )
 })
@@ -54,13 +54,13 @@ test_that("a character split by a block boundary converts whole", {
     for (before in (2^20 - size + 1):(2^20 - 1)) {
       text <- paste0(strrep("x", before), ch, "<")
       expected <- paste0(strrep("x", before), reference_latex(paste0(ch, "<")))
-      expect_identical(convert_via_file(text), utf8_bytes(expected))
+      expect_identical(convert_via_file(text, from = "table"), utf8_bytes(expected))
     }
   }
   many <- strrep("<", 300000)
   expected <- strrep("\\textless ", 300000)
-  expect_identical(convert_via_file(many), charToRaw(expected))
-  expect_identical(to_latex(many), expected)
+  expect_identical(convert_via_file(many, from = "table"), charToRaw(expected))
+  expect_identical(to_latex(many, from = "table"), expected)
 })
 
 test_that("the multilingual fixture converts byte for byte", {
@@ -70,9 +70,9 @@ test_that("the multilingual fixture converts byte for byte", {
   Encoding(text) <- "UTF-8"
   expected <- utf8_bytes(reference_latex(text))
   output <- withr::local_tempfile(fileext = ".tex")
-  expect_identical(inkmorph_file(fixture, output), output)
+  expect_identical(inkmorph_file(fixture, output, from = "table"), output)
   expect_identical(read_bytes(output), expected)
-  expect_identical(utf8_bytes(to_latex(text)), expected)
+  expect_identical(utf8_bytes(to_latex(text, from = "table")), expected)
 })
 
 test_that("the bundled sample converts as the reference says", {
@@ -82,6 +82,6 @@ test_that("the bundled sample converts as the reference says", {
   text <- rawToChar(read_bytes(sample))
   Encoding(text) <- "UTF-8"
   output <- withr::local_tempfile(fileext = ".tex")
-  inkmorph_file(sample, output)
+  inkmorph_file(sample, output, from = "table")
   expect_identical(read_bytes(output), utf8_bytes(reference_latex(text)))
 })

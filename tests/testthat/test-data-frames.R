@@ -58,7 +58,7 @@ test_that("levels that convert to the same text become one level", {
   shared <- tab$latex[duplicated(tab$latex)][1]
   pair <- tab$char[tab$latex == shared][1:2]
   f <- factor(c(pair[2], "x", pair[1], NA, pair[2]), levels = c(pair[2], "x", pair[1]))
-  out <- to_latex(f)
+  out <- to_latex(f, from = "table")
   expect_identical(levels(out), c(shared, "x"))
   expect_identical(as.character(out), c(shared, "x", shared, NA, shared))
 })

@@ -93,7 +93,7 @@ test_that("a device or FIFO output is written directly, never replaced", {
   skip_if_not_installed("processx")
   skip_if(system2("mkfifo", shQuote(fifo)) != 0, "mkfifo failed")
   reader <- processx::process$new("cat", fifo, stdout = "|")
-  inkmorph_file(input, fifo)
+  inkmorph_file(input, fifo, from = "table")
   reader$wait(5000)
   expect_identical(reader$read_all_output(), "\\textless x\\textgreater ")
   expect_identical(dir_listing(dir), "pipe")
@@ -105,7 +105,7 @@ test_that("input and output may be the same file", {
   path <- file.path(dir, "same.txt")
   line <- "<caf\u00e9>\n"
   writeBin(utf8_bytes(paste0(strrep(line, 200000), "end")), path)  # several blocks
-  inkmorph_file(path, path)
+  inkmorph_file(path, path, from = "table")
   # The conversion is character by character, so the reference of the
   # repeated line is the repeated reference of one line.
   expected <- paste0(strrep(reference_latex(line), 200000), reference_latex("end"))
@@ -119,7 +119,7 @@ test_that("a replaced file keeps its permission bits; a new one follows the umas
   existing <- file.path(dir, "existing.tex")
   writeLines("old", existing)
   Sys.chmod(existing, "0604", use_umask = FALSE)
-  inkmorph_file(input, existing)
+  inkmorph_file(input, existing, from = "table")
   expect_identical(format(file.info(existing)$mode), "604")
   expect_identical(readLines(existing, warn = FALSE), "\\textless ")
 
@@ -138,7 +138,7 @@ test_that("a symbolic link output replaces its target and stays a link", {
   writeLines("old", target)
   link <- file.path(dir, "link.tex")
   file.symlink(file.path("real", "target.tex"), link)  # relative link
-  inkmorph_file(input, link)
+  inkmorph_file(input, link, from = "table")
   expect_identical(Sys.readlink(link), file.path("real", "target.tex"))
   expect_identical(readLines(target, warn = FALSE), "\\textless ")
   expect_identical(dir_listing(file.path(dir, "real")), "target.tex")
@@ -146,7 +146,7 @@ test_that("a symbolic link output replaces its target and stays a link", {
   # A dangling link: the file it names is created.
   dangling <- file.path(dir, "dangling.tex")
   file.symlink(file.path(dir, "real", "new.tex"), dangling)
-  inkmorph_file(input, dangling)
+  inkmorph_file(input, dangling, from = "table")
   expect_identical(readLines(file.path(dir, "real", "new.tex"), warn = FALSE), "\\textless ")
   expect_identical(Sys.readlink(dangling), file.path(dir, "real", "new.tex"))
 })
@@ -160,7 +160,7 @@ test_that("arguments are checked and ~ is expanded", {
   expect_error(inkmorph_file(input, tempfile(), math = "inline"), "`math` must be one of",
                class = "inkmorph_error_argument")
   withr::local_envvar(HOME = local_dir())
-  out <- inkmorph_file(input, "~/home.tex")
+  out <- inkmorph_file(input, "~/home.tex", from = "table")
   expect_identical(out, file.path(Sys.getenv("HOME"), "home.tex"))
   expect_identical(readLines(out, warn = FALSE), "\\textless ")
 })

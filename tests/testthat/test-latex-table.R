@@ -1,5 +1,5 @@
 # latex_table(): the whole table as a data frame, in table order, recorded
-# in fixtures/latex-table.tsv and agreeing with inkmorph() and to_latex()
+# in fixtures/latex-table.tsv and agreeing with inkmorph() and to_latex_table()
 # on every code point.
 
 test_that("latex_table() has every row, in ascending code order, with its columns", {
@@ -32,13 +32,13 @@ test_that("latex_table() agrees with inkmorph() on every row", {
   expect_identical(sprintf("U+%04X", tab$code[differ]), character())
 })
 
-test_that("to_latex() gives exactly the table's keys their text and keeps every other character", {
+test_that("to_latex_table() gives exactly the table's keys their text and keeps every other character", {
   codes <- setdiff(seq_len(0x10FFFF), 0xD800:0xDFFF)
   chars <- intToUtf8(codes, multiple = TRUE)
   tab <- latex_table()
   expected <- chars
   expected[match(tab$code, codes)] <- tab$latex
-  got <- to_latex(chars)
+  got <- to_latex_table(chars)
   differ <- which(got != expected)
   expect_identical(sprintf("U+%04X", codes[differ]), character())
 })

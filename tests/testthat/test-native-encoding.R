@@ -15,7 +15,7 @@ test_that("native text that is not valid in a non-UTF-8 session is an encoding e
   # Marked UTF-8, the same text converts in any session.
   marked <- x[3]
   Encoding(marked) <- "UTF-8"
-  expect_identical(to_latex(marked), "caf\\'e \\leq  x")
+  expect_identical(to_latex(marked, from = "table"), "caf\\'e \\leq  x")
   expect_identical(unmapped(marked)$code, integer())
 })
 
@@ -24,7 +24,7 @@ test_that("valid native text of a single-byte session is translated, not rejecte
   withr::defer(Sys.setlocale("LC_CTYPE", old))
   locale <- suppressWarnings(Sys.setlocale("LC_CTYPE", "en_US.iso88591"))
   skip_if(!nzchar(locale), "no ISO-8859-1 locale")
-  expect_identical(to_latex(c("caf\xe9", "x < y")), c("caf\\'e", "x \\textless  y"))
+  expect_identical(to_latex(c("caf\xe9", "x < y"), from = "table"), c("caf\\'e", "x \\textless  y"))
 })
 
 test_that("paths the session cannot represent are an error, and nothing is created", {

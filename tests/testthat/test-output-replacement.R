@@ -14,7 +14,7 @@ test_that("a target whose name is as long as names may be gets a temporary name 
   input <- replacement_input(dir)
   for (name in c(strrep("a", 230), strrep("b", 250), strrep("c", 255), paste0(strrep("d", 240), strrep("\u00e9", 7)))) {
     output <- file.path(dir, name)
-    inkmorph_file(input, output)
+    inkmorph_file(input, output, from = "table")
     expect_identical(readLines(output, encoding = "UTF-8"), "caf\\'e \\textless  x", label = nchar(name, "bytes"))
     unlink(output)
   }

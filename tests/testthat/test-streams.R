@@ -24,7 +24,8 @@ stream_input <- function(dir) {
   writeBin(charToRaw("caf\u00e9 \u2264 x < y\n"), input)
   input
 }
-converted_line <- "caf\\'e \\leq  x \\textless  y"
+# What the defaults make of the input, as the file conversion must write it.
+converted_line <- to_latex("caf\u00e9 \u2264 x < y")
 
 test_that("an output naming a standard stream is written through it, never replaced", {
   skip_on_os("windows")

@@ -26,9 +26,9 @@ extra_text <- "CJK \u4e2d\u6587\u4e2d, emoji \U0001F600\U0001F600, Ethiopic \u12
 test_that("no unmapped character gives a zero-row data frame with the columns", {
   local_utf8_ctype()
   string_cols <- list(char = character(), code = integer(), count = numeric(),
-                      element = integer(), position = integer())
+                      element = integer(), position = integer(), status = character())
   file_cols <- list(char = character(), code = integer(), count = numeric(),
-                    byte = numeric(), line = numeric())
+                    byte = numeric(), line = numeric(), status = character())
   for (x in list(character(), NA_character_, c("", "plain ASCII\n"), "caf\u00e9 \u2264 \u03b1")) {
     expect_identical(unmapped(x), as.data.frame(string_cols, stringsAsFactors = FALSE))
   }
@@ -48,6 +48,7 @@ test_that("counts and first positions run across elements; NA elements are skipp
     count = c(2, 2, 2),
     element = c(1L, 3L, 3L),
     position = c(6L, 1L, 4L),
+    status = "unmapped",
     stringsAsFactors = FALSE
   ))
   expect_identical(Encoding(got$char), rep("UTF-8", 3))
@@ -59,7 +60,7 @@ test_that("the file door gives byte and line; the string door the same character
   text <- "a\u00e9\n\u4e2d x \u4e2d\n\U0001F600"
   expect_identical(unmapped(file = local_bytes_file(text)), data.frame(
     char = c("\u4e2d", "\U0001F600"), code = c(0x4e2dL, 0x1F600L), count = c(2, 1),
-    byte = c(5, 15), line = c(2, 3), stringsAsFactors = FALSE
+    byte = c(5, 15), line = c(2, 3), status = "unmapped", stringsAsFactors = FALSE
   ))
   expect_identical(unmapped(text)$position, c(4L, 10L))
 })
@@ -72,12 +73,14 @@ test_that("both doors agree with a reference on a multilingual text", {
   expected <- reference_unmapped(text)
   expect_gt(nrow(expected), 5)
 
-  from_file <- unmapped(file = local_bytes_file(text))
-  expect_identical(from_file, expected)
+  # The reference knows the table alone.
+  from_file <- unmapped(file = local_bytes_file(text), from = "table")
+  expect_identical(from_file[names(expected)], expected)
+  expect_true(all(from_file$status == "unmapped"))
 
   # One element per line: element and line agree, and so do the counts.
   lines <- strsplit(text, "\n", fixed = TRUE)[[1]]
-  from_strings <- unmapped(lines)
+  from_strings <- unmapped(lines, from = "table")
   expect_identical(from_strings[c("char", "code", "count")], expected[c("char", "code", "count")])
   expect_identical(as.numeric(from_strings$element), expected$line)
 })

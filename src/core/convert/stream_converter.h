@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/convert/rendering.h"
 #include "core/utf8/utf8.h"
 
 // How texts of math-mode rows are written: as they stand, or each run of
@@ -28,6 +29,16 @@ enum class SpaceStyle : std::uint8_t { Bare, Keep };
 struct ConverterState {
   MathStyle math = MathStyle::Bare;
   SpaceStyle spaces = SpaceStyle::Bare;
+  // Table: each character by its row or as its own bytes (the fallback is
+  // not consulted). Latex and Text: by resolve_unit(), a base character
+  // together with the combining marks that follow it.
+  InputMode from = InputMode::Table;
+  Fallback fallback = Fallback::Placeholder;
+  // Latex and Text: the unit read but not written yet, since a mark may
+  // still follow: its codes (base first) and their input offsets.
+  std::uint8_t held = 0;
+  std::uint32_t held_codes[UNIT_MAX_CODES];
+  std::uint64_t held_offsets[UNIT_MAX_CODES];
   // "keep": the last text of a block ended in a control word, and its
   // terminating space is not written yet; the next input byte decides
   // between " " and "{}".
@@ -43,6 +54,7 @@ enum class StepStatus : std::uint8_t {
   OutputFull,  // room ran out: drain the output and call again with the rest
   NeedInput,   // the input ends inside a character: call again with more
   Invalid,     // the input is not UTF-8; `error` and `error_offset` say where
+  Unmapped,    // fallback Error: `unmapped_code` at `error_offset` has no text
 };
 
 struct StepResult {
@@ -51,6 +63,7 @@ struct StepResult {
   std::size_t produced;  // output bytes written
   Utf8Error error;
   std::uint64_t error_offset;  // 0-based input offset of the faulty sequence
+  std::uint32_t unmapped_code; // Unmapped: the character without a text
 };
 
 // Converts from `in` (n bytes) into `out` (room bytes). `at_end` tells that

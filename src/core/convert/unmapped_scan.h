@@ -1,6 +1,8 @@
-// Which characters above U+007F have no row in the table: a summary of
-// each such character, its count and where it first occurs. Plain C++17,
-// no R.
+// Which characters the conversion has no text for, or drops: a summary of
+// each such character, its count and where it first occurs. Under the
+// table's rule these are the characters above U+007F without a row; under
+// plain-text and LaTeX input, the characters that resolve_unit() sends to
+// the fallback or drops. Plain C++17, no R.
 //
 // The summary owns its memory through malloc(), inside a trivially
 // destructible struct: the R layer frees it with unmapped_release() on
@@ -14,12 +16,19 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/convert/rendering.h"
 #include "core/utf8/utf8.h"
 
 // One distinct unmapped character. The first occurrence is kept in every
 // coordinate; each door reports the two that fit it.
+enum class UnmappedKind : std::uint8_t {
+  Unmapped,  // no text: the fallback acts on it
+  Dropped,   // an invisible format character, dropped
+};
+
 struct UnmappedEntry {
   std::uint32_t code;
+  UnmappedKind kind;
   std::uint64_t count;
   std::uint64_t element;   // 1-based, as the caller numbers its inputs
   std::uint64_t position;  // 1-based character index within the element
@@ -72,10 +81,15 @@ struct UnmappedStep {
   std::uint64_t error_line;    // 1-based line of that offset
 };
 
-// Scans n bytes at `in`, adding every character above U+007F that has no
-// row to the summary. `at_end` tells that no input follows; without it, a
+// Whether the conversion under `mode` has no text for `code` (Unmapped)
+// or drops it (Dropped); false when it has a text. The same resolution as
+// the converter's, for the character on its own.
+bool unmapped_kind(std::uint32_t code, InputMode mode, UnmappedKind* kind) noexcept;
+
+// Scans n bytes at `in`, adding every character that unmapped_kind()
+// reports to the summary. `at_end` tells that no input follows; without it, a
 // character cut by the end of the block is left unconsumed.
-UnmappedStep unmapped_step(UnmappedSummary* summary, UnmappedCursor& cursor, const unsigned char* in,
+UnmappedStep unmapped_step(UnmappedSummary* summary, UnmappedCursor& cursor, InputMode mode, const unsigned char* in,
                            std::size_t n, bool at_end) noexcept;
 
 #endif

@@ -209,7 +209,7 @@ void run_file_job(const char* input_path, const char* doing, FileJobResult* resu
 
 }  // namespace
 
-void convert_file(const char* input_path, const char* output_path, MathStyle math, SpaceStyle spaces,
+void convert_file(const char* input_path, const char* output_path, const ConverterState& rules,
                   InterruptCheck interrupted, void* context, FileJobResult* result,
                   bool durable) noexcept {
   run_file_job(input_path, "converting", result, [&](const InputFile& input, unsigned char* in_buffer) {
@@ -229,8 +229,10 @@ void convert_file(const char* input_path, const char* output_path, MathStyle mat
     if (failed()) return;
 
     ConverterState state;
-    state.math = math;
-    state.spaces = spaces;
+    state.math = rules.math;
+    state.spaces = rules.spaces;
+    state.from = rules.from;
+    state.fallback = rules.fallback;
     std::size_t pending = 0;       // converted bytes not yet written
     // A file that can be read again by offset has its line feeds counted
     // only for an error; any other input (a pipe) counts them as it goes.
@@ -253,14 +255,28 @@ void convert_file(const char* input_path, const char* output_path, MathStyle mat
               pending = 0;
               continue;
             }
-            if (step.status == StepStatus::Invalid) {
+            // The 1-based line of the byte at `position` of this block.
+            const auto line_here = [&] {
               std::uint64_t before = 0;
               if (count_as_read || !recount_line_feeds(input.fd, step.error_offset - position, &out_buffer[0],
                                                        out_buffer.size(), &before)) {
                 before = line_feeds;
               }
-              fail_encoding(result, input_path, step.error_offset + 1,
-                            before + count_line_feeds(block, position) + 1, step.error);
+              return before + count_line_feeds(block, position) + 1;
+            };
+            if (step.status == StepStatus::Invalid) {
+              fail_encoding(result, input_path, step.error_offset + 1, line_here(), step.error);
+              return TAKE_FAILED;
+            }
+            if (step.status == StepStatus::Unmapped) {
+              // No output file is left behind: the job fails before commit.
+              result->path = input_path;
+              result->byte = step.error_offset + 1;
+              result->line = line_here();
+              result->code = step.unmapped_code;
+              fail(result, FileOutcome::Unmapped, "no LaTeX text for U+%04X in '%s' at byte %llu (line %llu)",
+                   static_cast<unsigned>(step.unmapped_code), input_path,
+                   static_cast<unsigned long long>(result->byte), static_cast<unsigned long long>(result->line));
               return TAKE_FAILED;
             }
             break;  // Done, or NeedInput with the split character left over
@@ -280,13 +296,13 @@ void convert_file(const char* input_path, const char* output_path, MathStyle mat
   });
 }
 
-void unmapped_scan_file(const char* path, UnmappedSummary* summary, InterruptCheck interrupted,
+void unmapped_scan_file(const char* path, InputMode mode, UnmappedSummary* summary, InterruptCheck interrupted,
                         void* context, FileJobResult* result) noexcept {
   run_file_job(path, "scanning", result, [&](const InputFile& input, unsigned char* buffer) {
     UnmappedCursor cursor;
     read_blocks(input, path, buffer, interrupted, context, result,
                 [&](const unsigned char* block, std::size_t available, bool at_end) -> std::size_t {
-                  const UnmappedStep step = unmapped_step(summary, cursor, block, available, at_end);
+                  const UnmappedStep step = unmapped_step(summary, cursor, mode, block, available, at_end);
                   if (step.status == UnmappedStatus::Invalid) {
                     fail_encoding(result, path, step.error_offset + 1, step.error_line, step.error);
                     return TAKE_FAILED;

@@ -19,6 +19,7 @@ enum class FileOutcome : std::uint8_t {
   InvalidUtf8,    // the input is not UTF-8
   Interrupted,    // the user asked to stop
   OutOfMemory,
+  Unmapped,       // fallback Error met a character without a text
   Internal,       // a failure that none of the above names (a fault of ours)
 };
 
@@ -42,6 +43,7 @@ struct FileJobResult {
   const char* path;      // FileError, InvalidUtf8: the file concerned (one of the caller's paths)
   std::uint64_t byte;    // InvalidUtf8: 1-based position of the faulty sequence
   std::uint64_t line;    // InvalidUtf8: 1-based line of that position
+  std::uint32_t code;    // Unmapped: the character (byte and line as for InvalidUtf8)
   char message[FILE_MESSAGE_SIZE];  // what an R error should say, complete
 };
 
@@ -52,16 +54,18 @@ static_assert(std::is_trivially_destructible<FileJobResult>::value,
 // Converts the file at input_path into output_path. On any outcome but
 // Done the output is exactly as it was before the call and no temporary
 // file remains (except for a device or FIFO, which is written directly).
-// `durable`: the output is flushed to disk before it replaces the old one,
-// and the replacement after (see OutputFile::open()).
-void convert_file(const char* input_path, const char* output_path, MathStyle math, SpaceStyle spaces,
+// `rules` gives the math and space styles, the input mode and the
+// fallback (its other fields are ignored). `durable`: the output is flushed
+// to disk before it replaces the old one, and the replacement after (see
+// OutputFile::open()).
+void convert_file(const char* input_path, const char* output_path, const ConverterState& rules,
                   InterruptCheck interrupted, void* context, FileJobResult* result,
                   bool durable = true) noexcept;
 
 // Scans the file at path in blocks, so memory does not grow with its size
 // (beyond the summary). On any outcome but Done the summary holds what was
 // seen so far; the caller releases it in either case.
-void unmapped_scan_file(const char* path, UnmappedSummary* summary, InterruptCheck interrupted,
+void unmapped_scan_file(const char* path, InputMode mode, UnmappedSummary* summary, InterruptCheck interrupted,
                         void* context, FileJobResult* result) noexcept;
 
 // The name of an errno value ("ENOENT") for the ones a file job commonly

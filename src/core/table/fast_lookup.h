@@ -116,8 +116,7 @@ constexpr std::size_t build_longest_text() {
 // letters) followed by exactly the one space that terminates it. The
 // backslash must not itself be escaped: after the control symbol made of
 // two backslashes, letters and a space are plain text and a real space.
-constexpr bool ends_in_control_word_space(const char* text) {
-  std::size_t n = fast_lookup_detail::text_length(text);
+constexpr bool ends_in_control_word_space(const char* text, std::size_t n) {
   if (n < 3 || text[n - 1] != ' ') return false;
   std::size_t i = n - 1;  // index of the space
   std::size_t letters = 0;
@@ -132,6 +131,10 @@ constexpr bool ends_in_control_word_space(const char* text) {
     ++backslashes;
   }
   return backslashes % 2 == 1;
+}
+
+constexpr bool ends_in_control_word_space(const char* text) {
+  return ends_in_control_word_space(text, fast_lookup_detail::text_length(text));
 }
 
 static_assert(ends_in_control_word_space("\\textnu "));

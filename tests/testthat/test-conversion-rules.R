@@ -1,0 +1,180 @@
+# The conversion rules of plain-text and LaTeX input, through the entry
+# points. Codes: from 1 text, 2 latex, 3 table; math 1 bare, 2 ensuremath,
+# 3 dollar; spaces 1 bare, 2 keep; fallback 1 placeholder, 2 keep, 3 drop,
+# 4 error.
+
+convert_rules <- function(x, from = 1L, math = 2L, spaces = 2L, fallback = 1L) {
+  .Call(inkmorph:::C_ToLatex, enc2utf8(x), from, math, spaces, fallback)
+}
+
+convert_rules_file <- function(x, from = 1L, math = 2L, spaces = 2L, fallback = 1L) {
+  input <- local_bytes_file(x)
+  output <- withr::local_tempfile()
+  .Call(inkmorph:::C_InkmorphFileStyled, input, output, from, math, spaces, fallback, TRUE)
+  read_bytes(output)
+}
+
+test_that("the defaults write text that prints as the input reads", {
+  local_utf8_ctype()
+  cases <- list(
+    list("Caf\u00e9 \u2264 5 \u20ac", "Caf\\'e \\ensuremath{\\leq } 5 \\texteuro{}"),
+    list("C:\\temp", "C:\\textbackslash{}temp"),
+    list("\\section{Intro}", "\\textbackslash{}section\\{Intro\\}"),
+    list("Cafe\u0301", "Caf\\'e"),
+    list("Bucure\u0219ti", "Bucure\\textcommabelow{s}ti"),
+    list("H\u2082O", "H\\textsubscript{2}O"),
+    list("\u211d", "\\ensuremath{\\mathbb{R}}"),
+    # A stacked pair that T1 cannot stack: tipa's paired accent.
+    list("\u1e17", "\\textacutemacron{e}"),
+    list("e\u0304\u0301", "\\textacutemacron{e}"),
+    list("\u1e6d", "\\d{t}"),
+    list("t\u0323", "\\d{t}"),
+    # Marks in canonical order, innermost first; dotless i under a mark above.
+    list("x\u0302\u0323", "\\^{\\d{x}}"),
+    list("j\u0311", "\\textroundcap{\\j}"),
+    list("i\u0323", "\\d{i}"),
+    # A mark without a base, at the start and after a space.
+    list("\u0301x", "\\'{}x"),
+    list("a \u0301", "a \\'{}"),
+    # Ligatures of the fonts are broken; the typed ASCII prints as typed.
+    list("--", "-{}-"),
+    list("a---b", "a-{}-{}-b"),
+    list(",,", ",{},"),
+    list("``", "\\textasciigrave \\textasciigrave{}"),
+    list("a/b*c|d", "a/b*c\\textbar{}d"),
+    list("<<", "\\textless \\textless{}"),
+    # Characters beyond the table.
+    list("\ufb01", "fi"),
+    list("10\u202fkm", "10\\nobreak\\,km"),
+    list("a\u2003b", "a\\quad b"),
+    list("a\u200eb", "ab"),
+    list("x\u207b", "x\\ensuremath{^{-}}"),
+    list("\u05d0\u05b0", "\\HebAlef \\HebSchwa{}"),
+    # Controls other than tab, LF and CR have no text.
+    list("a\u0001b\tc", "a\\inkmorphunmapped{0001}b\tc"),
+    list("\U0001F600", "\\inkmorphunmapped{1F600}")
+  )
+  inputs <- vapply(cases, `[[`, "", 1)
+  expected <- vapply(cases, `[[`, "", 2)
+  expect_identical(enc2utf8(convert_rules(inputs)), enc2utf8(expected))
+})
+
+test_that("i with a caron finds the row of the composed letter", {
+  local_utf8_ctype()
+  expect_identical(convert_rules("i\u030c", math = 1L, spaces = 1L), inkmorph("\u01d0"))
+})
+
+test_that("LaTeX input keeps every ASCII byte and converts the rest", {
+  local_utf8_ctype()
+  bib <- "@book{k, title = {\u03a0\u03b1}, note = {e\u0301 -- \\'e ``x''}}"
+  expect_identical(enc2utf8(convert_rules(bib, from = 2L)),
+                   "@book{k, title = {\\textPi \\textalpha }, note = {\\'e -- \\'e ``x''}}")
+  expect_identical(convert_rules("a\001b\\", from = 2L), "a\001b\\")
+})
+
+test_that("the fallback decides what a character without a text becomes", {
+  local_utf8_ctype()
+  x <- c("ok", "a\u0679")
+  expect_identical(enc2utf8(convert_rules(x, fallback = 1L)), c("ok", "a\\inkmorphunmapped{0679}"))
+  expect_identical(enc2utf8(convert_rules(x, fallback = 2L)), enc2utf8(x))
+  expect_identical(convert_rules(x, fallback = 3L), c("ok", "a"))
+  err <- tryCatch(convert_rules(c("ok", "a\nb\u0679"), fallback = 4L), inkmorph_error_unmapped = identity)
+  expect_s3_class(err, "inkmorph_error_unmapped")
+  expect_identical(conditionMessage(err), "no LaTeX text for U+0679 in element 2 of `x` at byte 4")
+  expect_identical(list(err$element, err$code, err$byte, err$line, err$path),
+                   list(2L, 0x679L, 4, 2, NA_character_))
+  # The file door stops too and leaves no output behind.
+  input <- local_bytes_file("line one\nline \u0679\n")
+  output <- withr::local_tempfile()
+  err <- tryCatch(.Call(inkmorph:::C_InkmorphFileStyled, input, output, 1L, 2L, 2L, 4L, TRUE),
+                  inkmorph_error_unmapped = identity)
+  expect_s3_class(err, "inkmorph_error_unmapped")
+  expect_identical(list(err$element, err$code, err$byte, err$line, err$path),
+                   list(NA_integer_, 0x679L, 15, 2, input))
+  expect_false(file.exists(output))
+})
+
+test_that("math runs and kept spaces apply to the new renderings", {
+  local_utf8_ctype()
+  x <- "\u211d \u2115 x\u207b \u018f a"
+  expect_identical(convert_rules(x, math = 3L),
+                   "$\\mathbb{R}$ $\\mathbb{N}$ x$^{-}$ \\CYRSCHWA{} a")
+  expect_identical(convert_rules(x, math = 1L, spaces = 1L),
+                   "\\mathbb{R} \\mathbb{N} x^{-} \\CYRSCHWA  a")
+})
+
+test_that("file and string doors agree under every setting", {
+  local_utf8_ctype()
+  text <- paste0(readLines(test_path("fixtures", "multilingual.txt"), encoding = "UTF-8", warn = FALSE), collapse = "\n")
+  text <- paste0(text, "\nCafe\u0301 ---,, \\x \u1e17\u0301 \u0301 \u211d\u2082 \u200e\u0679 \u0001\n")
+  for (from in 1:3) for (math in 1:3) for (spaces in 1:2) for (fallback in 1:3) {
+    expect_identical(convert_rules_file(text, from, math, spaces, fallback),
+                     utf8_bytes(convert_rules(text, from, math, spaces, fallback)),
+                     label = paste("setting", from, math, spaces, fallback))
+  }
+})
+
+test_that("the table's rule keeps the bytes of InkmorphFile", {
+  local_utf8_ctype()
+  files <- c(list.files(test_path("fixtures"), pattern = "[.]txt$", full.names = TRUE),
+             list.files(test_path("..", "..", "tools", "fuzz", "corpus"), full.names = TRUE))
+  skip_if(length(files) < 3, "no corpus files")
+  for (file in files) {
+    exact <- withr::local_tempfile()
+    styled <- withr::local_tempfile()
+    ok <- tryCatch({
+      .Call(inkmorph:::C_InkmorphFile, file, exact)
+      TRUE
+    }, inkmorph_error_encoding = function(e) FALSE)
+    if (!ok) next
+    for (fallback in 1:4) {
+      .Call(inkmorph:::C_InkmorphFileStyled, file, styled, 3L, 1L, 1L, fallback, TRUE)
+      expect_identical(read_bytes(styled), read_bytes(exact), label = basename(file))
+    }
+  }
+})
+
+test_that("a base waits for its marks across the slices of a string and the blocks of a file", {
+  local_utf8_ctype()
+  # Strings are walked in slices of 4 MiB, files read in blocks of 1 MiB:
+  # the base is the last byte of one, its mark the first bytes of the next.
+  for (cut in c(4 * 2^20, 2^20)) {
+    x <- paste0(strrep("a", cut - 1), "e\u0301\u0323--")
+    expected <- paste0(strrep("a", cut - 1), "\\'{\\d{e}}-{}-")
+    expect_identical(convert_rules(x), expected)
+    expect_identical(rawToChar(convert_rules_file(x)), expected)
+  }
+  # More marks than a unit holds: the rest go out on their own.
+  x <- paste0("e", strrep("\u0301", 20))
+  out <- convert_rules(x)
+  expect_identical(regmatches(out, gregexpr("\\\\'\\{\\}", out))[[1]], rep("\\'{}", 4))
+})
+
+test_that("the per-character view agrees with the converter and names its source", {
+  local_utf8_ctype()
+  codes <- c(0x41L, 0x5CL, 0xE9L, 0x219L, 0x18FL, 0x2082L, 0x211DL, 0x1E17L, 0x1E6DL, 0x200EL, 0x679L, 0x301L)
+  view <- .Call(inkmorph:::C_LatexRendering, codes, 1L, 2L)
+  expect_identical(view$source, c("table", "table", "table", "extra", "extra", "compatibility", "compatibility",
+                                  "decomposition", "decomposition", "dropped", "fallback", "composition"))
+  expect_identical(view$mode, c("text", "text", "text", "text", "text", "text", "math", "text", "text", "text",
+                                "text", "text"))
+  expect_identical(view$package[8], "tipa")
+  expect_identical(view$encoding[5], "T2A")
+  expect_identical(view$text, convert_rules(intToUtf8(codes, multiple = TRUE), spaces = 1L))
+  expect_identical(.Call(inkmorph:::C_LatexRendering, 0x679L, 3L, 1L)$text, "\u0679")
+})
+
+test_that("unmapped() reports what the fallback acts on and what is dropped", {
+  local_utf8_ctype()
+  x <- "a\u200e\u0679\u0001\u0219"
+  text <- .Call(inkmorph:::C_Unmapped, x, 1L)
+  expect_identical(text$code, c(0x200EL, 0x679L, 1L))
+  expect_identical(text$status, c("dropped", "unmapped", "unmapped"))
+  latex <- .Call(inkmorph:::C_Unmapped, x, 2L)
+  expect_identical(latex$code, c(0x200EL, 0x679L))
+  table <- .Call(inkmorph:::C_Unmapped, x, 3L)
+  expect_identical(table$code, c(0x200EL, 0x679L, 0x219L))
+  expect_identical(unique(table$status), "unmapped")
+  path <- local_bytes_file(x)
+  expect_identical(.Call(inkmorph:::C_UnmappedFile, path, 1L)$status, text$status)
+})
