@@ -2,14 +2,19 @@
 # per row its code point, what pdfLaTeX makes of its LaTeX text, and the
 # text itself, verbatim (a visible space shows a trailing space). The first
 # page is a sampler, a few rows of every block; the full table follows, block
-# by block. Page 1 becomes man/figures/specimen.png for the README.
+# by block. man/figures/specimen.png, the README's picture, shows the
+# sampler's rows side by side: code point, the character in a Unicode font
+# drawn by R's cairo device (DejaVu Sans, with fontconfig's fallback for
+# scripts it lacks), what pdfLaTeX prints for the row (each row typeset on
+# a page of its own and rasterised), and the text itself.
 #
 # Run from the package root with the package installed:
 #
 #   Rscript tools/specimen.R [work directory] [--all-pages]
 #
 # The PDF (and, with --all-pages, a PNG of every page, for looking at the
-# whole table) is left in the work directory.
+# whole table) is left in the work directory. Needs pdflatex, pdftoppm, R
+# with cairo and the png package.
 args <- commandArgs(trailingOnly = TRUE)
 all_pages <- "--all-pages" %in% args
 args <- setdiff(args, "--all-pages")
@@ -106,11 +111,87 @@ pdf <- file.path(work, "specimen.pdf")
 pages <- as.integer(sub(".*\\(([0-9]+) pages?.*", "\\1", grep("^Output written", log, value = TRUE)))
 cat(sprintf("%s: %d rows, %d pages\n", pdf, nrow(rows), pages))
 
-# Page 1 at a resolution that keeps the README's picture small.
-figure <- file.path("man", "figures", "specimen")
+# Each sampler row alone on a small page of its own, so that its pdfLaTeX
+# rendering can be cut out and set beside the character.
+cells <- c(
+  "\\documentclass{article}",
+  inkmorph::latex_requirements(sampler$char),
+  "\\usepackage[paperwidth=24mm,paperheight=12mm,margin=0pt]{geometry}",
+  "\\pagestyle{empty}\\setlength{\\parindent}{0pt}\\setlength{\\parskip}{0pt}",
+  "\\begin{document}\\fontsize{20}{24}\\selectfont",
+  # A box of the page's size, so that a tall or wide rendering sticks out
+  # of its page (and is cut) rather than spilling onto another page.
+  sprintf("\\vbox to\\textheight{\\vss\\hbox to\\textwidth{\\hss %s\\hss}\\vss}\\newpage",
+          rendered(sampler$latex, sampler$mode)),
+  "\\end{document}"
+)
+writeLines(cells, file.path(work, "cells.tex"), useBytes = TRUE)
+old <- setwd(work)
+status <- system2(pdflatex, shQuote(c("-interaction=nonstopmode", "-halt-on-error",
+                                      "-no-shell-escape", "cells.tex")),
+                  env = paste0("TEXINPUTS=", shQuote(paste0(dirname(inkmorph::latex_support_path()), ":"))),
+                  stdout = FALSE, stderr = FALSE)
+setwd(old)
+if (status != 0L) stop("pdflatex failed on the sampler's cells; see ", file.path(work, "cells.log"))
+unlink(list.files(work, "^cell-[0-9]+\\.png$", full.names = TRUE))
+# At the resolution the picture draws them (a 12 mm page, 22 pixels high),
+# so that pdftoppm's anti-aliasing, not a scaling, makes the pixels.
+system2(pdftoppm, shQuote(c("-png", "-r", "47", "-gray", file.path(work, "cells.pdf"),
+                            file.path(work, "cell"))))
+cell_files <- sort(list.files(work, "^cell-[0-9]+\\.png$", full.names = TRUE))
+if (length(cell_files) != nrow(sampler)) {
+  stop(sprintf("%d cell pages for %d sampler rows", length(cell_files), nrow(sampler)))
+}
+
+# The picture: three columns of rows; a block's name over its first row.
+side_by_side <- function(file) {
+  blocks <- factor(sampler$block, levels = unique(sampler$block))
+  first <- !duplicated(sampler$block)
+  entries <- unlist(lapply(seq_len(nrow(sampler)), function(i) c(if (first[i]) -i, i)))
+  columns <- 3L
+  per_column <- ceiling(length(entries) / columns)
+  line <- 24
+  top <- 58
+  width <- 1500
+  height <- top + per_column * line + 10
+  grDevices::png(file, width = width, height = height, type = "cairo", family = "DejaVu Sans",
+                 bg = "white")
+  on.exit(grDevices::dev.off())
+  graphics::par(mar = c(0, 0, 0, 0))
+  graphics::plot.new()
+  graphics::plot.window(xlim = c(0, width), ylim = c(height, 0), xaxs = "i", yaxs = "i")
+  graphics::text(10, 16, "inkmorph: each row's character in a Unicode font (DejaVu Sans) beside what pdfLaTeX prints for its LaTeX text",
+                 adj = c(0, 0.5), font = 2, cex = 1.05)
+  graphics::text(10, 36, sprintf("A sample of every block of the %d-row table: code point, Unicode font, pdfLaTeX with inkmorph.sty, the text. tools/specimen.R",
+                                 nrow(rows)), adj = c(0, 0.5), cex = 0.8)
+  col_width <- width / columns
+  for (k in seq_along(entries)) {
+    column <- (k - 1L) %/% per_column
+    x <- column * col_width + 10
+    y <- top + ((k - 1L) %% per_column) * line + line / 2
+    e <- entries[k]
+    if (e < 0) {
+      graphics::text(x, y, sampler$block[-e], adj = c(0, 0.5), font = 2, cex = 0.8)
+      next
+    }
+    graphics::text(x, y, sprintf("U+%04X", sampler$code[e]), adj = c(0, 0.5), family = "DejaVu Sans Mono",
+                   cex = 0.7)
+    graphics::text(x + 78, y, sampler$char[e], adj = c(0.5, 0.5), cex = 1)
+    cell <- png::readPNG(cell_files[e])
+    ch <- dim(cell)[1]
+    cw <- dim(cell)[2]
+    graphics::rasterImage(cell, x + 128 - cw / 2, y + ch / 2, x + 128 + cw / 2, y - ch / 2,
+                          interpolate = FALSE)
+    label <- sampler$latex[e]
+    if (nchar(label) > 30) label <- paste0(substr(label, 1, 29), "\u2026")
+    graphics::text(x + 160, y, label, adj = c(0, 0.5), family = "DejaVu Sans Mono", cex = 0.65)
+  }
+}
+
+figure <- file.path("man", "figures", "specimen.png")
 dir.create(dirname(figure), recursive = TRUE, showWarnings = FALSE)
-system2(pdftoppm, shQuote(c("-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile", pdf, figure)))
-cat(sprintf("%s.png: %d bytes\n", figure, file.size(paste0(figure, ".png"))))
+side_by_side(figure)
+cat(sprintf("%s: %d sampler rows, %d bytes\n", figure, nrow(sampler), file.size(figure)))
 if (all_pages) {
   system2(pdftoppm, shQuote(c("-png", "-r", "110", pdf, file.path(work, "page"))))
   cat(sprintf("every page as PNG in %s\n", work))

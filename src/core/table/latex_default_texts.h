@@ -1,0 +1,175 @@
+// What the default (non-table) conversion writes for a table row whose own
+// text cannot stand alone in running text, or prints another glyph there.
+// The table keeps its texts; the exact-bytes setting still writes them.
+//
+// Two reasons:
+//   Alone  the row's text takes an argument and stops the run on its own
+//          (a math accent as "\acute ", a radical, a brace, a tipa accent
+//          before the end of a paragraph): the default writes the sign on
+//          an empty or blank argument, or the sign itself (\surd for the
+//          square root), or, for an accent, the text accent on an empty
+//          group, which prints the spacing accent;
+//   Glyph  the row's text compiles but prints another character in upright
+//          running text (math-italic dotless letters, the numeral koppa for
+//          the archaic one, full-size primes below the superscript line,
+//          oversized delimiter pieces, Latin punctuation and digits for the
+//          Arabic ones): the default writes a text that prints the right
+//          glyph with a font of Debian's TeX Live.
+//
+// Columns: key, LaTeX text (raw string, every byte as written out), text
+// (T) or math (M) mode (a math text is written inside \ensuremath or $...$
+// as the conversion's math setting says), the package that defines the
+// text's command ("" for the base set: textcomp, amsmath, amssymb,
+// mathtools, the LaTeX kernel and inkmorph.sty), the font encoding that
+// must be loaded besides T1 ("" for none), and the reason.
+//
+// Rows stay in strictly ascending key order and every key is a key of the
+// table; the compiler checks both below. tools/check-default-texts.R
+// typesets every row in running text and reads it back from the PDF.
+#ifndef INKMORPH_LATEX_DEFAULT_TEXTS_H
+#define INKMORPH_LATEX_DEFAULT_TEXTS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/table/latex_row.h"
+#include "core/table/latex_table.h"
+
+enum class DefaultReason : std::uint8_t { Alone, Glyph };
+
+struct LatexDefaultText {
+  std::uint32_t code;
+  const char* text;
+  Mode mode;
+  const char* package;
+  const char* encoding;
+  DefaultReason reason;
+};
+
+namespace latex_default_data {
+constexpr Mode T = Mode::Text;
+constexpr Mode M = Mode::Math;
+constexpr DefaultReason A = DefaultReason::Alone;
+constexpr DefaultReason G = DefaultReason::Glyph;
+
+inline constexpr LatexDefaultText latex_default_texts[] = {
+    {0x0131, R"(\i{})", T, "", "", G},
+    {0x0237, R"(\j{})", T, "", "", G},
+    {0x0300, R"(\`{})", T, "", "", A},
+    {0x0301, R"(\'{})", T, "", "", A},
+    {0x0302, R"(\^{})", T, "", "", A},
+    {0x0303, R"(\~{})", T, "", "", A},
+    {0x0304, R"(\={})", T, "", "", A},
+    {0x0305, R"(\overline{\ })", M, "", "", A},
+    {0x0306, R"(\u{})", T, "", "", A},
+    {0x0307, R"(\.{})", T, "", "", A},
+    {0x0308, R"(\"{})", T, "", "", A},
+    {0x030C, R"(\v{})", T, "", "", A},
+    {0x030D, R"(\textvbaraccent{})", T, "tipa", "", A},
+    {0x030E, R"(\textdoublevbaraccent{})", T, "tipa", "", A},
+    {0x030F, R"(\textdoublegrave{})", T, "tipa", "", A},
+    {0x0331, R"(\b{})", T, "", "", A},
+    {0x0332, R"(\underline{\ })", M, "", "", A},
+    {0x0387, R"(\textperiodcentered{})", T, "", "", G},
+    {0x03D9, R"(\textqoppa{})", T, "textalpha", "", G},
+    {0x03DD, R"(\textdigamma{})", T, "textalpha", "", G},
+    {0x060C, R"({\fontencoding{LAE}\selectfont ,})", T, "", "LAE", G},
+    {0x061B, R"({\fontencoding{LAE}\selectfont ;})", T, "", "LAE", G},
+    {0x061F, R"({\fontencoding{LAE}\selectfont ?})", T, "", "LAE", G},
+    {0x0660, R"({\fontencoding{LAE}\selectfont 0})", T, "", "LAE", G},
+    {0x0661, R"({\fontencoding{LAE}\selectfont 1})", T, "", "LAE", G},
+    {0x0662, R"({\fontencoding{LAE}\selectfont 2})", T, "", "LAE", G},
+    {0x0663, R"({\fontencoding{LAE}\selectfont 3})", T, "", "LAE", G},
+    {0x0664, R"({\fontencoding{LAE}\selectfont 4})", T, "", "LAE", G},
+    {0x0665, R"({\fontencoding{LAE}\selectfont 5})", T, "", "LAE", G},
+    {0x0666, R"({\fontencoding{LAE}\selectfont 6})", T, "", "LAE", G},
+    {0x0667, R"({\fontencoding{LAE}\selectfont 7})", T, "", "LAE", G},
+    {0x0668, R"({\fontencoding{LAE}\selectfont 8})", T, "", "LAE", G},
+    {0x0669, R"({\fontencoding{LAE}\selectfont 9})", T, "", "LAE", G},
+    {0x066A, R"({\fontencoding{LAE}\selectfont \%})", T, "", "LAE", G},
+    {0x06F0, R"({\fontencoding{LFE}\selectfont 0})", T, "", "LFE", G},
+    {0x06F1, R"({\fontencoding{LFE}\selectfont 1})", T, "", "LFE", G},
+    {0x06F2, R"({\fontencoding{LFE}\selectfont 2})", T, "", "LFE", G},
+    {0x06F3, R"({\fontencoding{LFE}\selectfont 3})", T, "", "LFE", G},
+    {0x06F4, R"({\fontencoding{LFE}\selectfont 4})", T, "", "LFE", G},
+    {0x06F5, R"({\fontencoding{LFE}\selectfont 5})", T, "", "LFE", G},
+    {0x06F6, R"({\fontencoding{LFE}\selectfont 6})", T, "", "LFE", G},
+    {0x06F7, R"({\fontencoding{LFE}\selectfont 7})", T, "", "LFE", G},
+    {0x06F8, R"({\fontencoding{LFE}\selectfont 8})", T, "", "LFE", G},
+    {0x06F9, R"({\fontencoding{LFE}\selectfont 9})", T, "", "LFE", G},
+    {0x2032, R"({}^{\prime})", M, "", "", G},
+    {0x2033, R"({}^{\prime\prime})", M, "", "", G},
+    {0x2036, R"({}^{\backprime\backprime})", M, "", "", G},
+    {0x20D6, R"(\overleftarrow{})", M, "", "", A},
+    {0x20D7, R"(\vec{})", M, "", "", A},
+    {0x221A, R"(\surd)", M, "", "", A},
+    {0x221B, R"(\sqrt[3]{})", M, "", "", A},
+    {0x221C, R"(\sqrt[4]{})", M, "", "", A},
+    {0x23DE, R"(\overbrace{})", M, "", "", A},
+    {0x23DF, R"(\underbrace{})", M, "", "", A},
+    {0x27EE, R"(\left\lgroup\vphantom{(}\right.)", M, "", "", G},
+    {0x27EF, R"(\left.\vphantom{(}\right\rgroup)", M, "", "", G},
+};
+}  // namespace latex_default_data
+
+using latex_default_data::latex_default_texts;
+
+constexpr int LATEX_DEFAULT_TEXTS_SIZE =
+    static_cast<int>(sizeof(latex_default_texts) / sizeof(latex_default_texts[0]));
+
+namespace latex_default_detail {
+constexpr bool ascending() {
+  for (int i = 1; i < LATEX_DEFAULT_TEXTS_SIZE; ++i) {
+    if (latex_default_texts[i - 1].code >= latex_default_texts[i].code) return false;
+  }
+  return true;
+}
+constexpr bool all_in_table() {
+  for (int i = 0; i < LATEX_DEFAULT_TEXTS_SIZE; ++i) {
+    if (find_latex(latex_default_texts[i].code) == LATEX_NOT_FOUND) return false;
+  }
+  return true;
+}
+// A text that differs from the table's: an override equal to its row would
+// change nothing and hide a row that was meant to be mended.
+constexpr bool same_text(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (*a != *b) return false;
+    if (*a == '\0') return true;
+  }
+}
+constexpr bool all_differ() {
+  for (int i = 0; i < LATEX_DEFAULT_TEXTS_SIZE; ++i) {
+    const int row = find_latex(latex_default_texts[i].code);
+    if (row != LATEX_NOT_FOUND && same_text(latex_texts[row], latex_default_texts[i].text)) return false;
+  }
+  return true;
+}
+}  // namespace latex_default_detail
+
+static_assert(latex_default_detail::ascending(),
+              "latex_default_texts: keys must be unique and in ascending order");
+static_assert(latex_default_detail::all_in_table(),
+              "latex_default_texts: every key must be a key of the table");
+static_assert(latex_default_detail::all_differ(),
+              "latex_default_texts: every text must differ from its table row's");
+
+// Index of the default text for `code`, or LATEX_NOT_FOUND when the table's
+// own text is the default.
+constexpr int find_latex_default(std::uint32_t code) noexcept {
+  int low = 0;
+  int high = LATEX_DEFAULT_TEXTS_SIZE - 1;
+  while (low <= high) {
+    const int middle = (low + high) >> 1;
+    const std::uint32_t key = latex_default_texts[middle].code;
+    if (code == key) return middle;
+    if (code > key) {
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return LATEX_NOT_FOUND;
+}
+
+#endif
