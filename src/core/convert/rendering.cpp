@@ -4,6 +4,7 @@
 
 #include "core/table/fast_lookup.h"
 #include "core/table/latex_accents.h"
+#include "core/table/latex_default_texts.h"
 #include "core/table/latex_extra_rows.h"
 #include "core/unicode/unicode_data.h"
 
@@ -148,11 +149,23 @@ struct Single {
 
 bool resolve_single(std::uint32_t code, InputMode mode, Single& out, int depth);
 
-// The text of a row of the table, or of the extra rows.
+// The text of a row of the table, or of the extra rows. A row whose own
+// text cannot typeset alone in running text, or prints another glyph
+// there, has a default text that does; the table's rule keeps the row.
 bool row_text(std::uint32_t code, Single& out) {
+  const int fixed = find_latex_default(code);
+  if (fixed != LATEX_NOT_FOUND) {
+    const LatexDefaultText& d = latex_default_texts[fixed];
+    out.set(d.text, length_of(d.text), d.mode, RenderSource::Table);
+    out.package = d.package;
+    out.encoding = d.encoding;
+    return true;
+  }
   const int row = latex_fast_find(code);
   if (row != LATEX_NOT_FOUND) {
     out.set(latex_texts[row], LATEX_TEXT_LENGTHS[row], latex_rows[row].mode, RenderSource::Table);
+    out.package = "";
+    out.encoding = "";
     return true;
   }
   const int extra = find_latex_extra(code);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/convert/byte_scan.h"
+#include "core/table/latex_default_texts.h"
 #include "core/table/fast_lookup.h"
 #include "core/unicode/unicode_data.h"
 
@@ -323,9 +324,10 @@ bool flush_unit(ConverterState& state, char*& o, int next, StepResult& result) {
         return true;
       }
     } else if (code < 0x0300 || !ucd::is_combining_mark(code)) {
-      // A row of the table: written as the table writes it.
+      // A row of the table: written as the table writes it, unless the row
+      // has a default text of its own (resolved below).
       const int row = latex_fast_find(code);
-      if (row != LATEX_NOT_FOUND) {
+      if (row != LATEX_NOT_FOUND && !LATEX_ROW_HAS_DEFAULT[row]) {
         o = put_text<KEEP_SPACES>(state, o, latex_texts[row], LATEX_TEXT_LENGTHS[row],
                                   latex_rows[row].mode == Mode::Math, true, next);
         if (LATEX_TEXT_NON_ASCII[row]) state.wrote_non_ascii = true;

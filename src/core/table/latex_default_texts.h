@@ -29,10 +29,12 @@
 #ifndef INKMORPH_LATEX_DEFAULT_TEXTS_H
 #define INKMORPH_LATEX_DEFAULT_TEXTS_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "core/table/latex_row.h"
+
 #include "core/table/latex_table.h"
 
 enum class DefaultReason : std::uint8_t { Alone, Glyph };
@@ -153,6 +155,14 @@ static_assert(latex_default_detail::all_in_table(),
               "latex_default_texts: every key must be a key of the table");
 static_assert(latex_default_detail::all_differ(),
               "latex_default_texts: every text must differ from its table row's");
+
+// Whether a row of the table has a default text, by row index: the
+// converter's fast path for single rows skips those rows.
+inline constexpr std::array<bool, LATEX_TABLE_SIZE> LATEX_ROW_HAS_DEFAULT = [] {
+  std::array<bool, LATEX_TABLE_SIZE> flags{};
+  for (const LatexDefaultText& d : latex_default_texts) flags[find_latex(d.code)] = true;
+  return flags;
+}();
 
 // Index of the default text for `code`, or LATEX_NOT_FOUND when the table's
 // own text is the default.
