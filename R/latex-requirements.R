@@ -75,7 +75,10 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
   shown <- beyond$rendering
   placeholder <- any(shown$source == "fallback")
 
-  encodings <- support_encodings[support_encodings %in% c(needs$encoding, beyond$encodings)]
+  defaults <- default_text_requirements(rows$code, from)
+
+  encodings <- support_encodings[support_encodings %in% c(needs$encoding, beyond$encodings,
+                                                          defaults$encodings)]
   # Letters and signs beyond the table are T1 text (\\textcommabelow and the
   # like); compatibility forms (\\textsubscript, spaces) and the
   # placeholder typeset in any encoding.
@@ -83,7 +86,7 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
   fontenc <- if (any(needs$t1) || any(beyond_t1) || length(beyond$encodings)) {
     sprintf("\\usepackage[%s]{fontenc}", paste(c(encodings, "T1"), collapse = ","))
   }
-  packages <- unique(c(unlist(needs$packages), beyond$packages))
+  packages <- unique(c(unlist(needs$packages), beyond$packages, defaults$packages))
   support <- if (any(needs$support) || placeholder) {
     if (inline) inline_support(rows, req, placeholder) else "\\usepackage{inkmorph}"
   }
@@ -161,6 +164,19 @@ inline_support <- function(rows, req, placeholder) {
   } else {
     c(lines, "\\makeatletter", definition, "\\makeatother")
   }
+}
+
+# What the default texts of table rows need (the texts that the text and
+# LaTeX input modes write where a row's own text cannot typeset alone or
+# prints another glyph): their font encodings and packages, beyond those
+# that inkmorph.sty loads itself.
+default_text_requirements <- function(codes, from) {
+  none <- list(packages = character(), encodings = character())
+  if (from == match("table", from_codes) || !length(codes)) return(none)
+  shown <- .Call(C_LatexRendering, as.integer(codes), from, match("ensuremath", math_codes))
+  split_names <- function(x) unique(unlist(strsplit(x[nzchar(x)], ",", fixed = TRUE)))
+  list(packages = setdiff(split_names(shown$package), c("textalpha", "armtex", "kpfonts", "fdsymbol")),
+       encodings = split_names(shown$encoding))
 }
 
 # What the characters without a table row need under `from` (a code of

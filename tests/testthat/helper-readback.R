@@ -62,6 +62,9 @@ readback_document <- function(preamble, texts, dir) {
   result <- run_pdflatex_keep(document, dir)
   out <- rep(NA_character_, length(texts))
   if (!result$ok) return(out)
+  # A lone row that compiled but whose tag the extraction lost (text set
+  # right to left can move it off the start of the line) reads as nothing.
+  if (length(texts) == 1L) out[] <- ""
   text <- system2(Sys.which("pdftotext"), shQuote(c("-enc", "UTF-8", "-nopgbrk",
                                                      file.path(dir, "rows.pdf"), "-")),
                   stdout = TRUE)
