@@ -25,10 +25,19 @@
 #' [is_space()], [is_upper()] and [is_xdigit()] tell whether the first
 #' character of each string is in a character class (see [char_classes]).
 #'
+#' @section Knitr, R Markdown and tables:
+#' * [to_latex()] also converts the text columns of a data frame, and
+#'   factors; inside a knitr document it registers the preamble it needs.
+#' * [latex_inline()] writes converted text inline in R Markdown.
+#' * [latex_rendering()] shows what each character becomes and why.
+#' * [texlive_packages()] names the TeX Live packages a preamble needs.
+#'
 #' @section Errors:
 #' Every error is a classed condition with fields; see
 #' [inkmorph_conditions].
 #'
 #' @keywords internal
+#' @name inkmorph-package
+#' @aliases inkmorph-package
 #' @useDynLib inkmorph, .registration = TRUE, .fixes = "C_"
-"_PACKAGE"
+NULL
