@@ -52,6 +52,8 @@ texlive_requirements <- function() {
     "language greek       hyphen-greek       hyph-el-polyton.tex",
     "package  athnum      babel-greek        athnum.sty",
     "package  tipa        tipa               tipa.sty",
+    "package  pifont      psnfss             pifont.sty",
+    "package  pmboxdraw   pmboxdraw          pmboxdraw.sty",
     "package  textalpha   greek-fontenc      textalpha.sty",
     "package  kpfonts     kpfonts            kpfonts.sty",
     "package  fdsymbol    fdsymbol           fdsymbol.sty",
