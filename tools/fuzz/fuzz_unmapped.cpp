@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool at_end = fed == n;
     std::unique_ptr<unsigned char[]> block(new unsigned char[joined.size() + 1]);
     if (!joined.empty()) std::memcpy(block.get(), joined.data(), joined.size());
-    step = unmapped_step(summary, cursor, block.get(), joined.size(), at_end);
+    step = unmapped_step(summary, cursor, InputMode::Table, block.get(), joined.size(), at_end);
     FUZZ_CHECK(step.status != UnmappedStatus::OutOfMemory, "out of memory on %zu bytes", n);
     if (step.status == UnmappedStatus::Invalid) {
       invalid = true;

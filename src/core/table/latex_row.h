@@ -15,17 +15,22 @@ struct UnicodeBlock {
 };
 
 // The block a row belongs to. A row names a declared block (B::Cyrillic)
-// and this keeps its address: two rows are in the same block exactly when
-// they point at the same declaration, and the block's name and range are
-// read through it.
+// and this keeps its address: the block's name and range are read through
+// it, and two rows are in the same block exactly when their blocks have one
+// range.
 class BlockRef {
  public:
   constexpr BlockRef(const UnicodeBlock& block) noexcept : block_(&block) {}  // NOLINT: implicit by design
   constexpr const UnicodeBlock* get() const noexcept { return block_; }
   constexpr const UnicodeBlock* operator->() const noexcept { return block_; }
   constexpr const UnicodeBlock& operator*() const noexcept { return *block_; }
-  constexpr bool operator==(BlockRef other) const noexcept { return block_ == other.block_; }
-  constexpr bool operator!=(BlockRef other) const noexcept { return block_ != other.block_; }
+  // Declared blocks never overlap, so a block's range identifies it; the
+  // range is compared rather than the address, which not every compiler
+  // folds at compile time (sanitized builds of GCC do not).
+  constexpr bool operator==(BlockRef other) const noexcept {
+    return block_->first == other.block_->first && block_->last == other.block_->last;
+  }
+  constexpr bool operator!=(BlockRef other) const noexcept { return !(*this == other); }
 
  private:
   const UnicodeBlock* block_;
