@@ -73,20 +73,25 @@ knitr_output_dir <- function() {
   if (is.null(dir)) getwd() else dir
 }
 
-# Copies inkmorph.sty into `dir` when it is not there. A copy that differs
-# (an older version, or one edited by hand) is left alone, with a warning.
+# Copies inkmorph.sty, and inkmorph-pu.def beside it (the bookmark strings
+# that it reads under hyperref), into `dir` when they are not there. A copy
+# that differs (an older version, or one edited by hand) is left alone,
+# with a warning.
 copy_support_package <- function(dir) {
-  source <- latex_support_path()
-  target <- file.path(dir, "inkmorph.sty")
-  if (!file.exists(target)) {
-    if (!file.copy(source, target)) {
-      abort_inkmorph(sprintf("cannot copy inkmorph.sty to `%s`", dir), "inkmorph_error_file")
+  sty <- latex_support_path()
+  for (source in c(sty, file.path(dirname(sty), "inkmorph-pu.def"))) {
+    name <- basename(source)
+    target <- file.path(dir, name)
+    if (!file.exists(target)) {
+      if (!file.copy(source, target)) {
+        abort_inkmorph(sprintf("cannot copy %s to `%s`", name, dir), "inkmorph_error_file")
+      }
+    } else if (!identical(unname(tools::md5sum(target)), unname(tools::md5sum(source)))) {
+      warning(sprintf("`%s` differs from this version's %s (%s) and is left as it is",
+                      target, name, source), call. = FALSE)
     }
-  } else if (!identical(unname(tools::md5sum(target)), unname(tools::md5sum(source)))) {
-    warning(sprintf("`%s` differs from this version's inkmorph.sty (%s) and is left as it is",
-                    target, source), call. = FALSE)
   }
-  invisible(target)
+  invisible(file.path(dir, "inkmorph.sty"))
 }
 
 #' Converted text for inline use in R Markdown
