@@ -32,6 +32,8 @@
 
 #include <cstdint>
 
+#include "core/table/latex_row.h"
+
 enum class AccentPlace : std::uint8_t { Above, Below, Overlay };
 
 struct LatexAccent {
@@ -123,19 +125,7 @@ static_assert(latex_accent_detail::combining_marks(),
 
 // Index of the accent for combining mark `mark`, or -1 when it has none.
 constexpr int find_latex_accent(std::uint32_t mark) noexcept {
-  int low = 0;
-  int high = LATEX_ACCENT_COUNT - 1;
-  while (low <= high) {
-    const int middle = (low + high) >> 1;
-    const std::uint32_t key = latex_accents[middle].mark;
-    if (mark == key) return middle;
-    if (mark > key) {
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
-  }
-  return -1;
+  return find_sorted_row(latex_accents, &LatexAccent::mark, mark);
 }
 
 #endif

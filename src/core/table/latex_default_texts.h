@@ -167,19 +167,7 @@ inline constexpr std::array<bool, LATEX_TABLE_SIZE> LATEX_ROW_HAS_DEFAULT = [] {
 // Index of the default text for `code`, or LATEX_NOT_FOUND when the table's
 // own text is the default.
 constexpr int find_latex_default(std::uint32_t code) noexcept {
-  int low = 0;
-  int high = LATEX_DEFAULT_TEXTS_SIZE - 1;
-  while (low <= high) {
-    const int middle = (low + high) >> 1;
-    const std::uint32_t key = latex_default_texts[middle].code;
-    if (code == key) return middle;
-    if (code > key) {
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
-  }
-  return LATEX_NOT_FOUND;
+  return find_sorted_row(latex_default_texts, &LatexDefaultText::code, code);
 }
 
 #endif

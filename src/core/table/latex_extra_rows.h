@@ -398,19 +398,7 @@ static_assert(latex_extra_detail::fields_set(), "an extra row has an empty text 
 
 // Index of the extra row whose key equals `code`, or LATEX_NOT_FOUND.
 constexpr int find_latex_extra(std::uint32_t code) noexcept {
-  int low = 0;
-  int high = LATEX_EXTRA_SIZE - 1;
-  while (low <= high) {
-    const int middle = (low + high) >> 1;
-    const std::uint32_t key = latex_extra_rows[middle].code;
-    if (code == key) return middle;
-    if (code > key) {
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
-  }
-  return LATEX_NOT_FOUND;
+  return find_sorted_row(latex_extra_rows, &LatexExtraRow::code, code);
 }
 
 #endif

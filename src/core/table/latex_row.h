@@ -4,6 +4,7 @@
 #ifndef INKMORPH_LATEX_ROW_H
 #define INKMORPH_LATEX_ROW_H
 
+#include <cstddef>
 #include <cstdint>
 
 // A Unicode block as Unicode assigns it: its name and its first and last
@@ -45,5 +46,25 @@ struct LatexRow {
   BlockRef block;
   Mode mode;
 };
+
+// Binary search of a data table sorted by a unique key: the index of the
+// row whose `key` member equals `code`, or -1. The side tables beside the
+// main table (extra rows, accents, default texts) share it.
+template <typename Row, std::size_t N>
+constexpr int find_sorted_row(const Row (&rows)[N], std::uint32_t Row::*key, std::uint32_t code) noexcept {
+  int low = 0;
+  int high = static_cast<int>(N) - 1;
+  while (low <= high) {
+    const int middle = (low + high) >> 1;
+    const std::uint32_t at = rows[middle].*key;
+    if (code == at) return middle;
+    if (code > at) {
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return -1;
+}
 
 #endif
