@@ -27,7 +27,7 @@
 #'     inside the group. BibTeX takes such a group as one letter, so the
 #'     case changes of a style (a title lowercased by `plain`), `purify$`
 #'     for sorting and the abbreviation of first names neither split it nor
-#'     change the command's name (`\H{O}` lowered to `\h{o}` is another
+#'     change the command's name (`\H{O}` lowered to `\h{O}` is another
 #'     letter). ASCII stays untouched, and the closing brace ends a control
 #'     word, so `spaces` has nothing to do.}
 #'   \item{`"table"`}{The built-in table's own rule, byte for byte: each
