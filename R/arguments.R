@@ -9,13 +9,13 @@
 
 # The choices of the conversion arguments as the functions list them, the
 # default first, and in the order of the integer codes that the native
-# entry points take (text 1, latex 2, table 3; bare 1, ensuremath 2,
+# entry points take (text 1, latex 2, table 3, bibtex 4; bare 1, ensuremath 2,
 # dollar 3; bare 1, keep 2; placeholder 1, keep 2, drop 3, error 4).
-from_choices <- c("text", "latex", "table")
+from_choices <- c("text", "latex", "table", "bibtex")
 math_choices <- c("ensuremath", "bare", "dollar")
 spaces_choices <- c("keep", "bare")
 fallback_choices <- c("placeholder", "keep", "drop", "error")
-from_codes <- c("text", "latex", "table")
+from_codes <- c("text", "latex", "table", "bibtex")
 math_codes <- c("bare", "ensuremath", "dollar")
 spaces_codes <- c("bare", "keep")
 fallback_codes <- c("placeholder", "keep", "drop", "error")

@@ -4,7 +4,9 @@
 #' `output`, as [to_latex()] converts a string: by default plain text that
 #' compiles with pdfLaTeX under [latex_requirements()]'s preamble
 #' (`from = "text"`). Give `from = "latex"` for a `.tex` or `.bib` file,
-#' whose ASCII (braces, commands, `@`, `=`) must stay untouched, and
+#' whose ASCII (braces, commands, `@`, `=`) must stay untouched,
+#' `from = "bibtex"` for a `.bib` file whose converted characters BibTeX
+#' must take as one letter each (each in a brace group, `{\'e}`), and
 #' `from = "table"` for the built-in table's exact bytes (each character
 #' with a row becomes its text, every other byte is copied). The conversion
 #' streams in blocks, so its memory does not grow with the size of the
@@ -71,8 +73,8 @@
 #'
 #' @param input Path of the UTF-8 text file to convert. `~` is expanded.
 #' @param output Path of the file to write. `~` is expanded.
-#' @param from What the file holds: `"text"` (the default), `"latex"` or
-#'   `"table"`; see [to_latex()].
+#' @param from What the file holds: `"text"` (the default), `"latex"`,
+#'   `"table"` or `"bibtex"`; see [to_latex()].
 #' @param math How the texts of math-mode characters are written; see
 #'   [to_latex()]. The default, `"ensuremath"`, wraps each run in
 #'   `\ensuremath{...}`.
@@ -107,14 +109,15 @@
 #' inkmorph_file(sample, out)
 #' writeLines(readLines(out, n = 3, encoding = "UTF-8"))
 #'
-#' # A BibTeX file keeps its braces and commands.
+#' # A BibTeX file keeps its braces and commands; its converted
+#' # characters are brace-protected.
 #' bib <- tempfile(fileext = ".bib")
 #' writeLines(enc2utf8("@book{k1911, title = {\u03a0\u03bf\u03b9\u03ae\u03bc\u03b1\u03c4\u03b1}}"),
 #'            bib, useBytes = TRUE)
-#' inkmorph_file(bib, out, from = "latex")
+#' inkmorph_file(bib, out, from = "bibtex")
 #' readLines(out)
 #' unlink(c(bib, out))
-inkmorph_file <- function(input, output, from = c("text", "latex", "table"),
+inkmorph_file <- function(input, output, from = c("text", "latex", "table", "bibtex"),
                           math = c("ensuremath", "bare", "dollar"), spaces = c("keep", "bare"),
                           fallback = c("placeholder", "keep", "drop", "error"), durable = TRUE) {
   check_string(input, "input")

@@ -18,7 +18,8 @@
 #'   number from 0 to 0x10FFFF, not a surrogate; kept in the order given,
 #'   repeats included).
 #' @param from The input mode, as for [to_latex()]: `"text"` (the default),
-#'   `"latex"` or `"table"`.
+#'   `"latex"`, `"table"` or `"bibtex"` (the `"latex"` text in its brace
+#'   group).
 #' @param math How math-mode texts are written, as for [to_latex()]:
 #'   `"ensuremath"` (the default), `"bare"` or `"dollar"`.
 #' @return A data frame with one row per code point and the columns
@@ -49,7 +50,7 @@
 #' latex_rendering("\u00e9\u0219\u2082\u211d\u2713\u200f\u4e2d|")
 #' latex_rendering(c(0x1E17, 0x2500), math = "bare")
 #' table(latex_rendering(0x0100:0x024F)$source)
-latex_rendering <- function(x, from = c("text", "latex", "table"),
+latex_rendering <- function(x, from = c("text", "latex", "table", "bibtex"),
                             math = c("ensuremath", "bare", "dollar")) {
   codes <- rendering_codes(x)
   from <- choice_code(from, from_choices, from_codes, "from")

@@ -28,8 +28,9 @@
 #'   expanded. Give at most one of `x` and `file`; with neither, the lines
 #'   that every converted text needs.
 #' @param from What the text is, as for [to_latex()]: `"text"` (the
-#'   default), `"latex"` or `"table"`. Under `"table"` only the table's rows
-#'   count, since every other character passes as it is.
+#'   default), `"latex"`, `"table"` or `"bibtex"` (which needs what
+#'   `"latex"` needs). Under `"table"` only the table's rows count, since
+#'   every other character passes as it is.
 #' @param details When `TRUE`, return a data frame with one row per
 #'   converted character instead: `char`, `code`, `latex`, `mode` and
 #'   `needs` (the first preamble line that the character needs, `NA` for
@@ -49,7 +50,7 @@
 #' latex_requirements("Bucure\u0219ti \u2713 \u2500 \u1e17", details = TRUE)
 #' latex_requirements("abc")
 #' head(latex_requirements("\u0436", inline = TRUE))
-latex_requirements <- function(x = character(), file = NULL, from = c("text", "latex", "table"),
+latex_requirements <- function(x = character(), file = NULL, from = c("text", "latex", "table", "bibtex"),
                                details = FALSE, inline = FALSE) {
   from_file <- check_text_source(!missing(x), file, required = FALSE)
   from <- choice_code(from, from_choices, from_codes, "from")

@@ -20,6 +20,16 @@
 #'     already holds markup): every ASCII character passes through untouched
 #'     and only the characters above U+007F are converted, so braces,
 #'     commands, `@` and `=` stay as they are.}
+#'   \item{`"bibtex"`}{LaTeX source for a `.bib` file or field: as
+#'     `"latex"`, and every converted character (a letter with its
+#'     combining marks included) is written as one brace group, `{\'e}`,
+#'     `{\textalpha}`, `{\ensuremath{\leq}}`, with its math delimiters
+#'     inside the group. BibTeX takes such a group as one letter, so the
+#'     case changes of a style (a title lowercased by `plain`), `purify$`
+#'     for sorting and the abbreviation of first names neither split it nor
+#'     change the command's name (`\H{O}` lowered to `\h{O}` is another
+#'     letter). ASCII stays untouched, and the closing brace ends a control
+#'     word, so `spaces` has nothing to do.}
 #'   \item{`"table"`}{The built-in table's own rule, byte for byte: each
 #'     character with a row becomes the row's text (as [inkmorph()] returns
 #'     it), every other character stays as it is. Left at their defaults,
@@ -29,7 +39,7 @@
 #' }
 #'
 #' @section Beyond the table:
-#' Under `"text"` and `"latex"`, a letter followed by combining marks is
+#' Under `"text"`, `"latex"` and `"bibtex"`, a letter followed by combining marks is
 #' taken as one unit: its composed form is looked up first (so a decomposed
 #' `"e\u0301"` becomes the `\'e` of é), and otherwise the marks become text
 #' accents on the letter, innermost first (`\d{t}` for ṭ). A character
@@ -82,8 +92,8 @@
 #' than after building all of it.
 #'
 #' @param x A character vector.
-#' @param from What `x` holds: `"text"` (the default), `"latex"` or
-#'   `"table"`; see the section below.
+#' @param from What `x` holds: `"text"` (the default), `"latex"`,
+#'   `"table"` or `"bibtex"`; see the section below.
 #' @param math How the texts of math-mode characters (such as
 #'   `"\\leq "`) are written: `"ensuremath"` (the default) wraps each run
 #'   of consecutive math-mode characters in one `\ensuremath{...}`, so that
@@ -122,6 +132,9 @@
 #' # LaTeX input: only the characters above U+007F change.
 #' to_latex("@book{k1911, title = {\u03a0\u03bf\u03b9\u03ae\u03bc\u03b1\u03c4\u03b1}}", from = "latex")
 #'
+#' # A .bib field: each converted character in braces, for BibTeX.
+#' to_latex("title = {\u0141\u00f3d\u017a \u2264 \u0150}", from = "bibtex")
+#'
 #' # The table's exact bytes, as inkmorph() gives them character by character.
 #' to_latex("Caf\u00e9 \u2264 5", from = "table")
 #'
@@ -129,7 +142,7 @@
 #' to_latex("\u4e2d", fallback = "placeholder")
 #' to_latex("\u4e2d", fallback = "keep")
 #' try(to_latex(c("ok", "\u4e2d"), fallback = "error"))
-to_latex <- function(x, from = c("text", "latex", "table"), math = c("ensuremath", "bare", "dollar"),
+to_latex <- function(x, from = c("text", "latex", "table", "bibtex"), math = c("ensuremath", "bare", "dollar"),
                      spaces = c("keep", "bare"), fallback = c("placeholder", "keep", "drop", "error")) {
   if (is_text_container(x)) {
     return(to_latex_container(x, from = from, math = math, spaces = spaces, fallback = fallback))

@@ -6,7 +6,7 @@
 #' number of times it occurs and where it first occurs. Use it to find out,
 #' before typesetting, what the `fallback` argument will act on.
 #'
-#' Under `from = "text"` (the default) and `"latex"`, a character is
+#' Under `from = "text"` (the default), `"latex"` and `"bibtex"`, a character is
 #' listed when neither the table, nor its composition or decomposition,
 #' nor a compatibility form, nor the list of extra letters and symbols
 #' gives it a text (see [latex_rendering()]). Its `status` is then
@@ -37,7 +37,8 @@
 #' @param x A character vector.
 #' @param file Path of a UTF-8 text file, instead of `x`. `~` is expanded.
 #' @param from What the text is, as for [to_latex()]: `"text"` (the
-#'   default), `"latex"` or `"table"`.
+#'   default), `"latex"`, `"table"` or `"bibtex"` (the same characters as
+#'   `"latex"`).
 #' @return A data frame with the columns `char` (the character, marked as
 #'   UTF-8), `code` (its code point, integer), `count` (number of
 #'   occurrences, double) and the first occurrence: for `x`, `element` (the
@@ -60,7 +61,7 @@
 #'
 #' sample <- system.file("examples", "sample.txt", package = "inkmorph")
 #' unmapped(file = sample)
-unmapped <- function(x, file = NULL, from = c("text", "latex", "table")) {
+unmapped <- function(x, file = NULL, from = c("text", "latex", "table", "bibtex")) {
   if (!check_text_source(!missing(x), file, required = TRUE)) {
     check_character(x, "x")
     from <- choice_code(from, from_choices, from_codes, "from")

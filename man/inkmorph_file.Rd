@@ -7,7 +7,7 @@
 inkmorph_file(
   input,
   output,
-  from = c("text", "latex", "table"),
+  from = c("text", "latex", "table", "bibtex"),
   math = c("ensuremath", "bare", "dollar"),
   spaces = c("keep", "bare"),
   fallback = c("placeholder", "keep", "drop", "error"),
@@ -19,8 +19,8 @@ inkmorph_file(
 
 \item{output}{Path of the file to write. \code{~} is expanded.}
 
-\item{from}{What the file holds: \code{"text"} (the default), \code{"latex"} or
-\code{"table"}; see \code{\link[=to_latex]{to_latex()}}.}
+\item{from}{What the file holds: \code{"text"} (the default), \code{"latex"},
+\code{"table"} or \code{"bibtex"}; see \code{\link[=to_latex]{to_latex()}}.}
 
 \item{math}{How the texts of math-mode characters are written; see
 \code{\link[=to_latex]{to_latex()}}. The default, \code{"ensuremath"}, wraps each run in
@@ -59,7 +59,9 @@ Reads the UTF-8 text file \code{input} and writes its LaTeX conversion to
 \code{output}, as \code{\link[=to_latex]{to_latex()}} converts a string: by default plain text that
 compiles with pdfLaTeX under \code{\link[=latex_requirements]{latex_requirements()}}'s preamble
 (\code{from = "text"}). Give \code{from = "latex"} for a \code{.tex} or \code{.bib} file,
-whose ASCII (braces, commands, \code{@}, \code{=}) must stay untouched, and
+whose ASCII (braces, commands, \code{@}, \code{=}) must stay untouched,
+\code{from = "bibtex"} for a \code{.bib} file whose converted characters BibTeX
+must take as one letter each (each in a brace group, \verb{\{\\'e\}}), and
 \code{from = "table"} for the built-in table's exact bytes (each character
 with a row becomes its text, every other byte is copied). The conversion
 streams in blocks, so its memory does not grow with the size of the
@@ -131,11 +133,12 @@ out <- tempfile(fileext = ".tex")
 inkmorph_file(sample, out)
 writeLines(readLines(out, n = 3, encoding = "UTF-8"))
 
-# A BibTeX file keeps its braces and commands.
+# A BibTeX file keeps its braces and commands; its converted
+# characters are brace-protected.
 bib <- tempfile(fileext = ".bib")
 writeLines(enc2utf8("@book{k1911, title = {\u03a0\u03bf\u03b9\u03ae\u03bc\u03b1\u03c4\u03b1}}"),
            bib, useBytes = TRUE)
-inkmorph_file(bib, out, from = "latex")
+inkmorph_file(bib, out, from = "bibtex")
 readLines(out)
 unlink(c(bib, out))
 }

@@ -6,7 +6,7 @@
 \usage{
 latex_rendering(
   x,
-  from = c("text", "latex", "table"),
+  from = c("text", "latex", "table", "bibtex"),
   math = c("ensuremath", "bare", "dollar")
 )
 }
@@ -18,7 +18,8 @@ number from 0 to 0x10FFFF, not a surrogate; kept in the order given,
 repeats included).}
 
 \item{from}{The input mode, as for \code{\link[=to_latex]{to_latex()}}: \code{"text"} (the default),
-\code{"latex"} or \code{"table"}.}
+\code{"latex"}, \code{"table"} or \code{"bibtex"} (the \code{"latex"} text in its brace
+group).}
 
 \item{math}{How math-mode texts are written, as for \code{\link[=to_latex]{to_latex()}}:
 \code{"ensuremath"} (the default), \code{"bare"} or \code{"dollar"}.}

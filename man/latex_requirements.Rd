@@ -7,7 +7,7 @@
 latex_requirements(
   x = character(),
   file = NULL,
-  from = c("text", "latex", "table"),
+  from = c("text", "latex", "table", "bibtex"),
   details = FALSE,
   inline = FALSE
 )
@@ -20,8 +20,9 @@ expanded. Give at most one of \code{x} and \code{file}; with neither, the lines
 that every converted text needs.}
 
 \item{from}{What the text is, as for \code{\link[=to_latex]{to_latex()}}: \code{"text"} (the
-default), \code{"latex"} or \code{"table"}. Under \code{"table"} only the table's rows
-count, since every other character passes as it is.}
+default), \code{"latex"}, \code{"table"} or \code{"bibtex"} (which needs what
+\code{"latex"} needs). Under \code{"table"} only the table's rows count, since
+every other character passes as it is.}
 
 \item{details}{When \code{TRUE}, return a data frame with one row per
 converted character instead: \code{char}, \code{code}, \code{latex}, \code{mode} and

@@ -6,7 +6,7 @@
 \usage{
 to_latex(
   x,
-  from = c("text", "latex", "table"),
+  from = c("text", "latex", "table", "bibtex"),
   math = c("ensuremath", "bare", "dollar"),
   spaces = c("keep", "bare"),
   fallback = c("placeholder", "keep", "drop", "error")
@@ -15,8 +15,8 @@ to_latex(
 \arguments{
 \item{x}{A character vector.}
 
-\item{from}{What \code{x} holds: \code{"text"} (the default), \code{"latex"} or
-\code{"table"}; see the section below.}
+\item{from}{What \code{x} holds: \code{"text"} (the default), \code{"latex"},
+\code{"table"} or \code{"bibtex"}; see the section below.}
 
 \item{math}{How the texts of math-mode characters (such as
 \code{"\\\\leq "}) are written: \code{"ensuremath"} (the default) wraps each run
@@ -110,6 +110,16 @@ they print as typed. Text from data cannot inject LaTeX.}
 already holds markup): every ASCII character passes through untouched
 and only the characters above U+007F are converted, so braces,
 commands, \code{@} and \code{=} stay as they are.}
+\item{\code{"bibtex"}}{LaTeX source for a \code{.bib} file or field: as
+\code{"latex"}, and every converted character (a letter with its
+combining marks included) is written as one brace group, \verb{\{\\'e\}},
+\verb{\{\\textalpha\}}, \verb{\{\\ensuremath\{\\leq\}\}}, with its math delimiters
+inside the group. BibTeX takes such a group as one letter, so the
+case changes of a style (a title lowercased by \code{plain}), \verb{purify$}
+for sorting and the abbreviation of first names neither split it nor
+change the command's name (\verb{\\H\{O\}} lowered to \verb{\\h\{O\}} is another
+letter). ASCII stays untouched, and the closing brace ends a control
+word, so \code{spaces} has nothing to do.}
 \item{\code{"table"}}{The built-in table's own rule, byte for byte: each
 character with a row becomes the row's text (as \code{\link[=inkmorph]{inkmorph()}} returns
 it), every other character stays as it is. Left at their defaults,
@@ -121,7 +131,7 @@ that the table gives; given explicitly, they still apply.}
 
 \section{Beyond the table}{
 
-Under \code{"text"} and \code{"latex"}, a letter followed by combining marks is
+Under \code{"text"}, \code{"latex"} and \code{"bibtex"}, a letter followed by combining marks is
 taken as one unit: its composed form is looked up first (so a decomposed
 \code{"e\\u0301"} becomes the \verb{\\'e} of é), and otherwise the marks become text
 accents on the letter, innermost first (\verb{\\d\{t\}} for ṭ). A character
@@ -205,6 +215,9 @@ latex_requirements("Bucure\u0219ti H\u2082O \u211d")
 
 # LaTeX input: only the characters above U+007F change.
 to_latex("@book{k1911, title = {\u03a0\u03bf\u03b9\u03ae\u03bc\u03b1\u03c4\u03b1}}", from = "latex")
+
+# A .bib field: each converted character in braces, for BibTeX.
+to_latex("title = {\u0141\u00f3d\u017a \u2264 \u0150}", from = "bibtex")
 
 # The table's exact bytes, as inkmorph() gives them character by character.
 to_latex("Caf\u00e9 \u2264 5", from = "table")

@@ -4,7 +4,7 @@
 \alias{unmapped}
 \title{Characters that have no LaTeX text}
 \usage{
-unmapped(x, file = NULL, from = c("text", "latex", "table"))
+unmapped(x, file = NULL, from = c("text", "latex", "table", "bibtex"))
 }
 \arguments{
 \item{x}{A character vector.}
@@ -12,7 +12,8 @@ unmapped(x, file = NULL, from = c("text", "latex", "table"))
 \item{file}{Path of a UTF-8 text file, instead of \code{x}. \code{~} is expanded.}
 
 \item{from}{What the text is, as for \code{\link[=to_latex]{to_latex()}}: \code{"text"} (the
-default), \code{"latex"} or \code{"table"}.}
+default), \code{"latex"}, \code{"table"} or \code{"bibtex"} (the same characters as
+\code{"latex"}).}
 }
 \value{
 A data frame with the columns \code{char} (the character, marked as
@@ -35,7 +36,7 @@ number of times it occurs and where it first occurs. Use it to find out,
 before typesetting, what the \code{fallback} argument will act on.
 }
 \details{
-Under \code{from = "text"} (the default) and \code{"latex"}, a character is
+Under \code{from = "text"} (the default), \code{"latex"} and \code{"bibtex"}, a character is
 listed when neither the table, nor its composition or decomposition,
 nor a compatibility form, nor the list of extra letters and symbols
 gives it a text (see \code{\link[=latex_rendering]{latex_rendering()}}). Its \code{status} is then

@@ -71,6 +71,7 @@ SEXP convert_file_entry(SEXP in, SEXP out, const ConverterState& rules, bool dur
 SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback) {
   require_character(x, "x");
   const InputMode mode = input_mode_argument(from);
+  const bool protect_units = protects_units_argument(from);
   const MathStyle style = math_style_argument(math);
   const SpaceStyle space_style = space_style_argument(spaces);
   const Fallback fallback_rule = fallback_argument(fallback);
@@ -108,6 +109,7 @@ SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback) {
     state.math = style;
     state.spaces = space_style;
     state.from = mode;
+    state.protect_units = protect_units;
     state.fallback = fallback_rule;
     std::size_t produced = 0;
     walk_element(text, length, i, since_check, [&](const unsigned char* p, std::size_t size, bool at_end) {
@@ -156,6 +158,7 @@ SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback) {
 SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP durable) {
   ConverterState rules;
   rules.from = input_mode_argument(from);
+  rules.protect_units = protects_units_argument(from);
   rules.math = math_style_argument(math);
   rules.spaces = space_style_argument(spaces);
   rules.fallback = fallback_argument(fallback);

@@ -100,6 +100,7 @@ SEXP LatexRendering(SEXP codes, SEXP from, SEXP math) {
     raise_errorf("inkmorph_error_argument", "`codes` must be an integer vector, not %s", describe_type(codes));
   }
   const InputMode mode = input_mode_argument(from);
+  const bool protect_units = protects_units_argument(from);
   const MathStyle math_style = math_style_argument(math);
   const R_xlen_t n = Rf_xlength(codes);
 
@@ -136,6 +137,7 @@ SEXP LatexRendering(SEXP codes, SEXP from, SEXP math) {
     const std::size_t length = encode_utf8(code, bytes);
     ConverterState state;
     state.from = mode;
+    state.protect_units = protect_units;
     state.math = math_style;
     const StepResult step = convert_step(state, bytes, length, buffer, CONVERTER_MIN_ROOM * 2, true);
     if (step.status != StepStatus::Done) raise_error("inkmorph_error_internal", "a single character did not convert");

@@ -14,12 +14,15 @@ int code_argument(SEXP x, const char* name, int last) {
 }
 
 InputMode input_mode_argument(SEXP from) {
-  switch (code_argument(from, "from", 3)) {
+  switch (code_argument(from, "from", 4)) {
     case 1: return InputMode::Text;
-    case 2: return InputMode::Latex;
+    case 2:
+    case 4: return InputMode::Latex;
     default: return InputMode::Table;
   }
 }
+
+bool protects_units_argument(SEXP from) { return code_argument(from, "from", 4) == 4; }
 
 Fallback fallback_argument(SEXP fallback) {
   switch (code_argument(fallback, "fallback", 4)) {

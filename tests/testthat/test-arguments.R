@@ -43,7 +43,7 @@ must_be <- c(
   string = "a string",
   path = "a string",
   flag = "TRUE or FALSE",
-  from = "one of \"text\", \"latex\" or \"table\"",
+  from = "one of \"text\", \"latex\", \"table\" or \"bibtex\"",
   math = "one of \"ensuremath\", \"bare\" or \"dollar\"",
   spaces = "one of \"keep\" or \"bare\"",
   fallback = "one of \"placeholder\", \"keep\", \"drop\" or \"error\"",
@@ -177,7 +177,7 @@ test_that("the entry points check what they are handed when R is bypassed", {
   # The choices arrive as their index; anything else is a broken promise of
   # the R functions, not a user's mistake.
   not_code <- function(choices) list("bare", 0L, choices + 1L, NA_integer_, 1, c(1L, 1L))
-  settings <- list(from = not_code(3L), math = not_code(3L), spaces = not_code(2L), fallback = not_code(4L))
+  settings <- list(from = not_code(4L), math = not_code(3L), spaces = not_code(2L), fallback = not_code(4L))
   entries <- list(
     InkmorphFile = list(args = list(input = input, output = output),
                         bad = list(input = not_string, output = not_string)),

@@ -30,7 +30,7 @@ test_that("from = \"table\" with its defaults writes the bytes of the table's fi
 })
 
 test_that("file and string conversion agree under every setting", {
-  settings <- expand.grid(from = c("text", "latex", "table"), math = c("ensuremath", "bare", "dollar"),
+  settings <- expand.grid(from = c("text", "latex", "table", "bibtex"), math = c("ensuremath", "bare", "dollar"),
                           spaces = c("keep", "bare"), fallback = c("placeholder", "keep", "drop"),
                           stringsAsFactors = FALSE)
   # Decomposed letters, a mark with no base at the start and after a line

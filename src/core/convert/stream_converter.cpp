@@ -268,8 +268,9 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
 // ---- plain-text and LaTeX input ----------------------------------------------
 
 // Room for the largest piece one unit can add: its whole text, a closing
-// and an opening math delimiter around each of its pieces, and "{}".
-constexpr std::size_t UNIT_ROOM = UNIT_TEXT_MAX + UNIT_MAX_PIECES * (OPEN_MAX + CLOSE_MAX) + 2;
+// and an opening math delimiter around each of its pieces, "{}", and the
+// protecting brace pair with the math closings before each brace.
+constexpr std::size_t UNIT_ROOM = UNIT_TEXT_MAX + UNIT_MAX_PIECES * (OPEN_MAX + CLOSE_MAX) + 2 + 2 * (1 + CLOSE_MAX);
 
 // No next byte: the input ends.
 constexpr int AT_INPUT_END = -1;
@@ -292,11 +293,36 @@ inline char* put_text(ConverterState& state, char* o, const char* text, std::siz
       state.in_math_run = false;
     }
   }
+  if (state.protect_units) {
+    // The closing brace of the group ends a control word by itself.
+    if (last && ends_in_control_word_space(text, n)) --n;
+    return put(o, text, n);
+  }
   o = put(o, text, n);
   if (KEEP_SPACES && last && !(wrap && math) && space_or_end(next) && ends_in_control_word_space(text, n)) {
     o[-1] = '{';
     *o++ = '}';
   }
+  return o;
+}
+
+// The braces of a protected unit: the math run closes before each, so that
+// the group holds the unit's math delimiters whole.
+inline char* open_protection(ConverterState& state, char* o) {
+  if (state.in_math_run) {
+    o = close_math(o, state.math);
+    state.in_math_run = false;
+  }
+  *o++ = '{';
+  return o;
+}
+
+inline char* close_protection(ConverterState& state, char* o) {
+  if (state.in_math_run) {
+    o = close_math(o, state.math);
+    state.in_math_run = false;
+  }
+  *o++ = '}';
   return o;
 }
 
@@ -328,8 +354,10 @@ bool flush_unit(ConverterState& state, char*& o, int next, StepResult& result) {
       // has a default text of its own (resolved below).
       const int row = latex_fast_find(code);
       if (row != LATEX_NOT_FOUND && !LATEX_ROW_HAS_DEFAULT[row]) {
+        if (state.protect_units) o = open_protection(state, o);
         o = put_text<KEEP_SPACES>(state, o, latex_texts[row], LATEX_TEXT_LENGTHS[row],
                                   latex_rows[row].mode == Mode::Math, true, next);
+        if (state.protect_units) o = close_protection(state, o);
         if (LATEX_TEXT_NON_ASCII[row]) state.wrote_non_ascii = true;
         return true;
       }
@@ -345,11 +373,15 @@ bool flush_unit(ConverterState& state, char*& o, int next, StepResult& result) {
     result.error_offset = state.held_offsets[unit.unmapped_index];
     return false;
   }
+  // A dropped unit writes nothing, not even the braces.
+  const bool protect = state.protect_units && unit.length != 0;
+  if (protect) o = open_protection(state, o);
   for (std::size_t k = 0; k < unit.piece_count; ++k) {
     const RenderPiece& piece = unit.pieces[k];
     o = put_text<KEEP_SPACES>(state, o, unit.text + piece.start, piece.length, piece.mode == Mode::Math,
                               k + 1 == unit.piece_count, next);
   }
+  if (protect) o = close_protection(state, o);
   if (MODE == InputMode::Text && count == 1 && code < 0x80 && next >= 0 && unit.length == 1 &&
       static_cast<unsigned char>(unit.text[0]) == code &&
       breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {

@@ -34,6 +34,11 @@ struct ConverterState {
   // together with the combining marks that follow it.
   InputMode from = InputMode::Table;
   Fallback fallback = Fallback::Placeholder;
+  // Latex and Text: each unit that is not copied as it stands goes out as
+  // one brace group ("{\'e}", "{\ensuremath{\leq}}"), its math run opened
+  // and closed inside, so that BibTeX's case changes, purify$ and
+  // text.prefix$ take it as one letter. ASCII bytes stay as they are.
+  bool protect_units = false;
   // Latex and Text: the unit read but not written yet, since a mark may
   // still follow: its codes (base first) and their input offsets.
   std::uint8_t held = 0;

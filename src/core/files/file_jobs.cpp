@@ -233,6 +233,7 @@ void convert_file(const char* input_path, const char* output_path, const Convert
     state.spaces = rules.spaces;
     state.from = rules.from;
     state.fallback = rules.fallback;
+    state.protect_units = rules.protect_units;
     std::size_t pending = 0;       // converted bytes not yet written
     // A file that can be read again by offset has its line feeds counted
     // only for an error; any other input (a pipe) counts them as it goes.

@@ -54,8 +54,9 @@ static_assert(std::is_trivially_destructible<FileJobResult>::value,
 // Converts the file at input_path into output_path. On any outcome but
 // Done the output is exactly as it was before the call and no temporary
 // file remains (except for a device or FIFO, which is written directly).
-// `rules` gives the math and space styles, the input mode and the
-// fallback (its other fields are ignored). `durable`: the output is flushed
+// `rules` gives the math and space styles, the input mode, the brace
+// protection of units and the fallback (its other fields are ignored).
+// `durable`: the output is flushed
 // to disk before it replaces the old one, and the replacement after (see
 // OutputFile::open()).
 void convert_file(const char* input_path, const char* output_path, const ConverterState& rules,
