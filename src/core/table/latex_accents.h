@@ -103,12 +103,7 @@ constexpr int LATEX_ACCENT_COUNT =
     static_cast<int>(sizeof(latex_accents) / sizeof(latex_accents[0]));
 
 namespace latex_accent_detail {
-constexpr bool strictly_ascending() {
-  for (int i = 1; i < LATEX_ACCENT_COUNT; ++i) {
-    if (latex_accents[i - 1].mark >= latex_accents[i].mark) return false;
-  }
-  return true;
-}
+constexpr bool strictly_ascending() { return keys_strictly_ascending(latex_accents, &LatexAccent::mark); }
 // Every key is a combining mark of the blocks the list draws from.
 constexpr bool combining_marks() {
   for (int i = 0; i < LATEX_ACCENT_COUNT; ++i) {

@@ -120,12 +120,7 @@ constexpr int LATEX_DEFAULT_TEXTS_SIZE =
     static_cast<int>(sizeof(latex_default_texts) / sizeof(latex_default_texts[0]));
 
 namespace latex_default_detail {
-constexpr bool ascending() {
-  for (int i = 1; i < LATEX_DEFAULT_TEXTS_SIZE; ++i) {
-    if (latex_default_texts[i - 1].code >= latex_default_texts[i].code) return false;
-  }
-  return true;
-}
+constexpr bool ascending() { return keys_strictly_ascending(latex_default_texts, &LatexDefaultText::code); }
 constexpr bool all_in_table() {
   for (int i = 0; i < LATEX_DEFAULT_TEXTS_SIZE; ++i) {
     if (find_latex(latex_default_texts[i].code) == LATEX_NOT_FOUND) return false;

@@ -367,12 +367,7 @@ constexpr int LATEX_EXTRA_SIZE =
     static_cast<int>(sizeof(latex_extra_rows) / sizeof(latex_extra_rows[0]));
 
 namespace latex_extra_detail {
-constexpr bool strictly_ascending() {
-  for (int i = 1; i < LATEX_EXTRA_SIZE; ++i) {
-    if (latex_extra_rows[i - 1].code >= latex_extra_rows[i].code) return false;
-  }
-  return true;
-}
+constexpr bool strictly_ascending() { return keys_strictly_ascending(latex_extra_rows, &LatexExtraRow::code); }
 constexpr bool disjoint_from_table() {
   for (int i = 0; i < LATEX_EXTRA_SIZE; ++i) {
     if (find_latex(latex_extra_rows[i].code) != LATEX_NOT_FOUND) return false;

@@ -47,6 +47,16 @@ struct LatexRow {
   Mode mode;
 };
 
+// Whether the keys of a data table strictly ascend (sorted and unique),
+// which find_sorted_row() relies on; the side tables assert it.
+template <typename Row, std::size_t N>
+constexpr bool keys_strictly_ascending(const Row (&rows)[N], std::uint32_t Row::*key) noexcept {
+  for (std::size_t i = 1; i < N; ++i) {
+    if (rows[i - 1].*key >= rows[i].*key) return false;
+  }
+  return true;
+}
+
 // Binary search of a data table sorted by a unique key: the index of the
 // row whose `key` member equals `code`, or -1. The side tables beside the
 // main table (extra rows, accents, default texts) share it.
