@@ -7,6 +7,8 @@
 // - the converter's faster paths agree with find_latex(): latex_fast_find()
 //   for every 32-bit value, the ASCII copy set for every byte, and the
 //   cached text lengths and non-ASCII flags for every row;
+// - the bitmap of combining marks agrees with a scan of the mark runs for
+//   every 32-bit value;
 // - under C.UTF-8, every Unicode scalar value decodes to itself, followed by
 //   nothing, by ASCII or by an invalid byte; its overlong forms and the
 //   surrogates decode to the replacement code.
@@ -20,6 +22,7 @@
 
 #include "core/utf8/locale_text.h"
 #include "core/table/fast_lookup.h"
+#include "core/unicode/unicode_data.h"
 #include "reference_lookup.h"
 #include "reference_utf8.h"
 
@@ -222,9 +225,22 @@ void check_decoding() {
 
 }  // namespace
 
+// The converter's bitmap of combining marks, against the runs it is built
+// from, read one by one; above the code space nothing is a mark.
+void check_marks() {
+  const auto bad = first_failure(0, 0x100000000, [](std::uint32_t c) {
+    if (c >= SCANNED_END) return !ucd::is_combining_mark(c);
+    bool in_run = false;
+    for (const auto& run : unicode_tables::mark_runs) in_run = in_run || (c >= run.first && c <= run.last);
+    return ucd::is_combining_mark(c) == in_run;
+  });
+  if (bad != 0x100000000) fail("combining mark bitmap against the runs", bad, ucd::is_combining_mark(bad), !ucd::is_combining_mark(bad));
+}
+
 int main() {
   check_lookup();
   check_fast_paths();
+  check_marks();
   check_decoding();
   if (failures != 0) {
     std::fprintf(stderr, "check_lookup: %d failures\n", failures);
@@ -234,6 +250,7 @@ int main() {
               "  and around 2^31 and 2^32, and finds nothing for every other 32-bit code;\n"
               "  latex_fast_find and the packed entries agree with find_latex for every\n"
               "  32-bit code, and the\n"
+              "  combining-mark bitmap with the mark runs for every 32-bit code; the\n"
               "  ASCII copy set, text lengths and non-ASCII flags with the table;\n"
               "  all %d scalar values decode to themselves, overlong forms and surrogates\n"
               "  to the replacement code, by the C library and by the strict decoder, whose\n"

@@ -39,8 +39,7 @@ inline bool ref_is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' &
 // token by token (a backslash and letters is a control word, a backslash
 // and any other byte a control symbol, anything else one byte), and see
 // whether the last space directly follows a control word's letters.
-inline bool ref_ends_in_control_word_space(const char* text) {
-  const std::size_t n = std::strlen(text);
+inline bool ref_ends_in_control_word_space(const char* text, std::size_t n) {
   if (n == 0 || text[n - 1] != ' ') return false;
   bool control_word_ends_before_last = false;
   std::size_t i = 0;
@@ -57,6 +56,10 @@ inline bool ref_ends_in_control_word_space(const char* text) {
   }
   // i == n means the last space was eaten as a control symbol ("\ ").
   return i == n - 1 && control_word_ends_before_last;
+}
+
+inline bool ref_ends_in_control_word_space(const char* text) {
+  return ref_ends_in_control_word_space(text, std::strlen(text));
 }
 
 inline bool ref_is_tex_space(std::uint32_t code) {

@@ -14,24 +14,26 @@ bool processor_has_avx2() noexcept {
 }
 
 // For the bytes 0x00-0x7F, split into low and high nibble: bit h of
-// LOW_NIBBLE[l] is set when the byte 0xhl stops a run. HIGH_NIBBLE[h]
-// selects bit h; the non-ASCII high nibbles select none (those bytes are
-// caught by their top bit).
+// low[l] is set when the byte 0xhl stops a run. high[h] selects bit h;
+// the non-ASCII high nibbles select none (those bytes are caught by their
+// top bit).
 struct NibbleTables {
   unsigned char low[16];
   unsigned char high[16];
 };
 
+template <CopySet SET>
 constexpr NibbleTables build_nibble_tables() {
   NibbleTables t{};
   for (int b = 0; b < 0x80; ++b) {
-    if (!LATEX_ASCII_COPY[b]) t.low[b & 0x0F] = static_cast<unsigned char>(t.low[b & 0x0F] | (1u << (b >> 4)));
+    if (!copy_set<SET>()[b]) t.low[b & 0x0F] = static_cast<unsigned char>(t.low[b & 0x0F] | (1u << (b >> 4)));
   }
   for (int h = 0; h < 8; ++h) t.high[h] = static_cast<unsigned char>(1u << h);
   return t;
 }
 
-constexpr NibbleTables NIBBLES = build_nibble_tables();
+template <CopySet SET>
+constexpr NibbleTables NIBBLES = build_nibble_tables<SET>();
 
 __attribute__((target("avx2"))) inline __m256i broadcast_table(const unsigned char* table) noexcept {
   const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table));
@@ -50,10 +52,11 @@ __attribute__((target("avx2"))) inline unsigned stop_mask_avx2(__m256i v, __m256
   return ~copy_bits | non_ascii;
 }
 
+template <CopySet SET>
 __attribute__((target("avx2"))) std::size_t scan_avx2(const unsigned char* p, char* o,
                                                        std::size_t limit) noexcept {
-  const __m256i low_table = broadcast_table(NIBBLES.low);
-  const __m256i high_table = broadcast_table(NIBBLES.high);
+  const __m256i low_table = broadcast_table(NIBBLES<SET>.low);
+  const __m256i high_table = broadcast_table(NIBBLES<SET>.high);
   std::size_t i = 0;
   for (; i + 32 <= limit; i += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
@@ -61,15 +64,19 @@ __attribute__((target("avx2"))) std::size_t scan_avx2(const unsigned char* p, ch
     const unsigned mask = stop_mask_avx2(v, low_table, high_table);
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
-  return byte_scan_detail::plain_tail(p, o, i, limit);
+  return byte_scan_detail::plain_tail<SET>(p, o, i, limit);
 }
 #endif
 
+// Every copy set has few enough stop ranges for the SSE2 scan.
+constexpr bool SSE2_SCANS = byte_scan_detail::SSE2_SCAN<CopySet::Table> && byte_scan_detail::SSE2_SCAN<CopySet::Latex> &&
+                            byte_scan_detail::SSE2_SCAN<CopySet::Text>;
+
 ByteScanUnit widest_unit() noexcept {
 #if defined(INKMORPH_HAVE_AVX2_SCAN)
-  if (byte_scan_detail::SSE2_SCAN && processor_has_avx2()) return ByteScanUnit::Avx2;
+  if (SSE2_SCANS && processor_has_avx2()) return ByteScanUnit::Avx2;
 #endif
-  return byte_scan_detail::SSE2_SCAN ? ByteScanUnit::Sse2 : ByteScanUnit::Plain;
+  return SSE2_SCANS ? ByteScanUnit::Sse2 : ByteScanUnit::Plain;
 }
 
 const ByteScanUnit WIDEST = widest_unit();
@@ -92,27 +99,39 @@ bool select_byte_scan(ByteScanUnit unit) noexcept {
   return true;
 }
 
+template <CopySet SET>
 std::size_t copy_run_plain(const unsigned char* p, char* o, std::size_t limit) noexcept {
-  return byte_scan_detail::plain_tail(p, o, 0, limit);
+  return byte_scan_detail::plain_tail<SET>(p, o, 0, limit);
 }
 
+template <CopySet SET>
 std::size_t copy_run_sse2(const unsigned char* p, char* o, std::size_t limit) noexcept {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  if constexpr (byte_scan_detail::SSE2_SCAN) {
+  if constexpr (byte_scan_detail::SSE2_SCAN<SET>) {
     std::size_t run;
     for (; i + 16 <= limit; i += 16) {
-      if (byte_scan_detail::sse2_block(p, o, i, &run)) return run;
+      if (byte_scan_detail::sse2_block<SET>(p, o, i, &run)) return run;
     }
   }
 #endif
-  return byte_scan_detail::plain_tail(p, o, i, limit);
+  return byte_scan_detail::plain_tail<SET>(p, o, i, limit);
 }
 
+template <CopySet SET>
 std::size_t copy_run_avx2(const unsigned char* p, char* o, std::size_t limit) noexcept {
 #if defined(INKMORPH_HAVE_AVX2_SCAN)
-  return scan_avx2(p, o, limit);
+  return scan_avx2<SET>(p, o, limit);
 #else
-  return copy_run_sse2(p, o, limit);
+  return copy_run_sse2<SET>(p, o, limit);
 #endif
 }
+
+#define INKMORPH_SCANS_FOR(SET)                                                            \
+  template std::size_t copy_run_plain<SET>(const unsigned char*, char*, std::size_t) noexcept; \
+  template std::size_t copy_run_sse2<SET>(const unsigned char*, char*, std::size_t) noexcept;  \
+  template std::size_t copy_run_avx2<SET>(const unsigned char*, char*, std::size_t) noexcept;
+INKMORPH_SCANS_FOR(CopySet::Table)
+INKMORPH_SCANS_FOR(CopySet::Latex)
+INKMORPH_SCANS_FOR(CopySet::Text)
+#undef INKMORPH_SCANS_FOR

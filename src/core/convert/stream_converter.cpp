@@ -10,6 +10,14 @@
 
 namespace {
 
+// The small steps of the inner loops, which the compiler would otherwise
+// leave as calls in a loop it finds too large.
+#if defined(__GNUC__) || defined(__clang__)
+#define INKMORPH_INLINE inline __attribute__((always_inline))
+#else
+#define INKMORPH_INLINE inline
+#endif
+
 constexpr char ENSUREMATH_OPEN[] = "\\ensuremath{";
 constexpr char ENSUREMATH_CLOSE[] = "}";
 constexpr char DOLLAR[] = "$";
@@ -30,106 +38,6 @@ inline bool is_tex_space(unsigned char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
 }
 
-// The ASCII bytes that are not copied, as ranges of consecutive values,
-// for the vectorised scan: computed for any copy table.
-template <const std::array<bool, 256>& COPY>
-constexpr int stop_range_count() {
-  int ranges = 0;
-  for (int b = 0; b < 0x80; ++b) {
-    if (!COPY[b] && (b == 0 || COPY[b - 1])) ++ranges;
-  }
-  return ranges;
-}
-
-template <const std::array<bool, 256>& COPY>
-constexpr std::array<fast_lookup_detail::ByteRange, stop_range_count<COPY>()> stop_ranges() {
-  std::array<fast_lookup_detail::ByteRange, stop_range_count<COPY>()> ranges{};
-  int n = 0;
-  for (int b = 0; b < 0x80; ++b) {
-    if (COPY[b]) continue;
-    if (b == 0 || COPY[b - 1]) ranges[n++].first = static_cast<unsigned char>(b);
-    ranges[n - 1].last = static_cast<unsigned char>(b);
-  }
-  return ranges;
-}
-
-// LaTeX input: every ASCII byte is copied.
-constexpr std::array<bool, 256> build_latex_copy() {
-  std::array<bool, 256> copy{};
-  for (int b = 0; b < 0x80; ++b) copy[b] = true;
-  return copy;
-}
-
-// Plain text: the bytes the table copies, except the backslash, the
-// control characters other than tab, LF and CR, and the bytes that may
-// close a ligature of the fonts ("--", ",,"), which wait for a look at
-// their neighbour.
-constexpr std::array<bool, 256> build_text_copy() {
-  std::array<bool, 256> copy = LATEX_ASCII_COPY;
-  for (int b = 0; b < 0x20; ++b) copy[b] = copy[b] && (b == '\t' || b == '\n' || b == '\r');
-  copy[0x7F] = false;
-  copy['\\'] = false;
-  copy['-'] = false;
-  copy[','] = false;
-  return copy;
-}
-
-inline constexpr std::array<bool, 256> LATEX_INPUT_COPY = build_latex_copy();
-inline constexpr std::array<bool, 256> TEXT_INPUT_COPY = build_text_copy();
-
-static_assert(stop_ranges<LATEX_ASCII_COPY>().size() == LATEX_STOP_RANGES.size(),
-              "the generic stop ranges agree with the table's");
-
-#if defined(__SSE2__)
-// 0xFF in each lane whose byte lies in stop range I. Unrolled over the
-// ranges at compile time, so the range bounds are constants.
-template <const std::array<bool, 256>& COPY, std::size_t I>
-inline __m128i in_stop_range(__m128i v) {
-  constexpr auto range = stop_ranges<COPY>()[I];
-  if constexpr (range.first == range.last) {
-    return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(range.first)));
-  } else {
-    // v - first, taken mod 256, is at most last - first exactly in the range.
-    const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(range.first)));
-    const __m128i width = _mm_set1_epi8(static_cast<char>(range.last - range.first));
-    return _mm_cmpeq_epi8(_mm_min_epu8(shifted, width), shifted);
-  }
-}
-
-template <const std::array<bool, 256>& COPY, std::size_t... I>
-inline int stop_mask(__m128i v, std::index_sequence<I...>) {
-  __m128i stop = v;  // the top bit of every non-ASCII byte
-  ((stop = _mm_or_si128(stop, in_stop_range<COPY, I>(v))), ...);
-  return _mm_movemask_epi8(stop);
-}
-#endif
-
-// Copies the run of bytes from p (at most limit) that go out as
-// themselves under the copy table of an input mode, COPY, to o and
-// returns its length (the table's own rule uses copy_run() of
-// byte_scan.h). Sixteen bytes at a
-// time where SSE2 is there: each block is stored whole before it is
-// checked, and only the bytes up to the first one that stops the run (not
-// ASCII, or not copied) count; the rest is overwritten later. Stores stay
-// within o + limit.
-template <const std::array<bool, 256>& COPY>
-inline std::size_t copy_mode_run(const unsigned char* p, char* o, std::size_t limit) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  constexpr std::size_t RANGES = static_cast<std::size_t>(stop_range_count<COPY>());
-  if constexpr (RANGES <= 32) {
-    for (; i + 16 <= limit; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), v);
-      const int mask = stop_mask<COPY>(v, std::make_index_sequence<RANGES>{});
-      if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-  }
-#endif
-  for (; i < limit && COPY[p[i]]; ++i) o[i] = static_cast<char>(p[i]);
-  return i;
-}
-
 inline char* put(char* o, const char* text, std::size_t n) {
   std::memcpy(o, text, n);
   return o + n;
@@ -141,6 +49,32 @@ inline char* open_math(char* o, MathStyle style) {
 
 inline char* close_math(char* o, MathStyle style) {
   return put(o, style == MathStyle::Dollar ? DOLLAR : ENSUREMATH_CLOSE, 1);
+}
+
+// The text of a row by its packed entry, after the math delimiter its
+// mode asks for when math runs are wrapped (`wrap`). Fixed-size moves: most
+// texts fit in 16 bytes, taken from the short table; the longer ones are
+// copied a whole padded stride. Returns the text's length; o is left
+// before the text, so that the caller may still change its last byte.
+INKMORPH_INLINE std::size_t copy_entry_text(ConverterState& state, char*& o, std::uint32_t entry, bool wrap) {
+  const std::size_t row = (entry & LATEX_ENTRY_ROW_MASK) - 1;
+  const bool math = (entry & LATEX_ENTRY_MATH) != 0;
+  if (wrap) {
+    if (math && !state.in_math_run) {
+      o = open_math(o, state.math);
+      state.in_math_run = true;
+    } else if (!math && state.in_math_run) {
+      o = close_math(o, state.math);
+      state.in_math_run = false;
+    }
+  }
+  const std::size_t text_length = (entry >> LATEX_ENTRY_LENGTH_SHIFT) & LATEX_ENTRY_LENGTH_MASK;
+  if (text_length <= 16) {
+    std::memcpy(o, LATEX_SHORT_TEXTS.bytes + row * 16, 16);
+  } else {
+    std::memcpy(o, LATEX_PADDED_TEXTS.bytes + row * LATEX_TEXT_STRIDE, LATEX_TEXT_STRIDE);
+  }
+  return text_length;
 }
 
 // The conversion loop; KEEP_SPACES is the "keep" space style, a template
@@ -181,7 +115,7 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
       std::size_t limit = static_cast<std::size_t>(end - p);
       const std::size_t space = static_cast<std::size_t>(out_end - o);
       if (space < limit) limit = space;
-      const std::size_t run = copy_run(p, o, limit);
+      const std::size_t run = copy_run<CopySet::Table>(p, o, limit);
       o += run;
       p += run;
       continue;
@@ -214,25 +148,8 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
       }
       if (lead >= 0x80) state.wrote_non_ascii = true;
     } else {
-      const std::size_t row = (entry & LATEX_ENTRY_ROW_MASK) - 1;
       const bool math = (entry & LATEX_ENTRY_MATH) != 0;
-      if (wrap) {
-        if (math && !state.in_math_run) {
-          o = open_math(o, state.math);
-          state.in_math_run = true;
-        } else if (!math && state.in_math_run) {
-          o = close_math(o, state.math);
-          state.in_math_run = false;
-        }
-      }
-      std::size_t text_length = (entry >> LATEX_ENTRY_LENGTH_SHIFT) & LATEX_ENTRY_LENGTH_MASK;
-      // Fixed-size moves: most texts fit in 16 bytes, taken from the short
-      // table; the longer ones are copied a whole padded stride.
-      if (text_length <= 16) {
-        std::memcpy(o, LATEX_SHORT_TEXTS.bytes + row * 16, 16);
-      } else {
-        std::memcpy(o, LATEX_PADDED_TEXTS.bytes + row * LATEX_TEXT_STRIDE, LATEX_TEXT_STRIDE);
-      }
+      std::size_t text_length = copy_entry_text(state, o, entry, wrap);
       // Inside a math run the closing "}" or "$" that comes before any
       // whitespace already ends the control word.
       if (KEEP_SPACES && (entry & LATEX_ENTRY_ENDS_CONTROL_WORD) != 0 && !(wrap && math)) {
@@ -326,6 +243,129 @@ inline char* close_protection(ConverterState& state, char* o) {
   return o;
 }
 
+// The packed entries of the rows that plain-text and LaTeX input write as
+// the table's loop does when the row's character stands alone: every row
+// but those with a default text of their own and the combining marks
+// (which take a base, or stand alone with an empty one). 0 for the others.
+struct UnitEntryTables {
+  std::array<std::uint32_t, LATEX_DIRECT_CODES> direct{};
+  std::array<std::uint32_t, fast_lookup_detail::entry_tables.paged.size()> paged{};
+};
+
+constexpr std::uint32_t unit_entry_of(std::uint32_t entry, std::uint32_t code) {
+  if (entry == 0) return 0;
+  const std::size_t row = (entry & LATEX_ENTRY_ROW_MASK) - 1;
+  return LATEX_ROW_HAS_DEFAULT[row] || ucd::is_combining_mark(code) ? 0 : entry;
+}
+
+constexpr UnitEntryTables build_unit_entries() {
+  using namespace fast_lookup_detail;
+  UnitEntryTables tables{};
+  for (std::uint32_t code = 0; code < LATEX_DIRECT_CODES; ++code) {
+    tables.direct[code] = unit_entry_of(entry_tables.direct[code], code);
+  }
+  for (std::size_t i = 0; i < tables.paged.size(); ++i) {
+    const int row = paged_table.rows[i];
+    tables.paged[i] = row == LATEX_NOT_FOUND ? 0 : unit_entry_of(entry_tables.paged[i], latex_codes[row]);
+  }
+  return tables;
+}
+
+inline constexpr UnitEntryTables unit_entries = build_unit_entries();
+
+inline std::uint32_t unit_fast_entry(std::uint32_t code) noexcept {
+  using namespace fast_lookup_detail;
+  if (code < LATEX_DIRECT_CODES) return unit_entries.direct[code];
+  if (code >= 0x110000u) return 0;
+  return unit_entries.paged[paged_table.page_of[code >> PAGE_BITS] * PAGE_SIZE + (code & (PAGE_SIZE - 1))];
+}
+
+static_assert(unit_entries.direct[0xE9] == fast_lookup_detail::entry_tables.direct[0xE9] && unit_entries.direct[0xE9] != 0,
+              "a plain row keeps its entry");
+static_assert(unit_entries.direct[0x0301] == 0, "a combining mark has no entry of its own");
+
+// ---- what units become ---------------------------------------------------
+
+// The units resolved last, by their codes: text of most units repeats
+// (the same accented letters, the same punctuation), and resolving one
+// walks the table, the extra rows and the Unicode data. A slot holds a
+// unit of up to CACHED_CODES codes whose text fits in CACHED_TEXT bytes.
+constexpr std::size_t CACHED_CODES = 4;
+constexpr std::size_t CACHED_TEXT = 104;
+constexpr std::size_t CACHED_PIECES = 4;
+constexpr std::size_t CACHE_SLOTS = 512;
+
+struct CachedUnit {
+  std::uint32_t codes[CACHED_CODES];
+  std::uint8_t count = 0;  // 0: an empty slot
+  InputMode mode = InputMode::Text;
+  Fallback fallback = Fallback::Placeholder;
+  bool non_ascii = false;
+  std::uint8_t piece_count = 0;
+  std::uint8_t length = 0;
+  RenderPiece pieces[CACHED_PIECES];
+  char text[CACHED_TEXT];
+};
+
+// One cache per thread, as resolve_unit()'s own scratch unit: a converter
+// state may move between threads, a cache never holds anything of it.
+struct UnitCache {
+  CachedUnit slots[CACHE_SLOTS];
+  CachedUnit ascii[0x80];  // single ASCII characters, by code
+  ResolvedUnit scratch;
+};
+
+UnitCache& unit_cache() {
+  static thread_local UnitCache cache;
+  return cache;
+}
+
+inline std::size_t cache_slot(const std::uint32_t* codes, std::size_t count) {
+  std::uint32_t h = 0x811C9DC5u ^ static_cast<std::uint32_t>(count);
+  for (std::size_t k = 0; k < count; ++k) h = (h ^ codes[k]) * 0x01000193u;
+  return (h ^ (h >> 16)) & (CACHE_SLOTS - 1);
+}
+
+inline bool same_unit(const CachedUnit& slot, const std::uint32_t* codes, std::size_t count, InputMode mode,
+                      Fallback fallback) {
+  if (slot.count != count || slot.mode != mode || slot.fallback != fallback) return false;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (slot.codes[k] != codes[k]) return false;
+  }
+  return true;
+}
+
+// Keeps a resolved unit in a slot, when it fits.
+void keep_unit(CachedUnit& slot, const std::uint32_t* codes, std::size_t count, InputMode mode, Fallback fallback,
+               const ResolvedUnit& unit) {
+  if (count > CACHED_CODES || unit.length > CACHED_TEXT || unit.piece_count > CACHED_PIECES) return;
+  slot.count = static_cast<std::uint8_t>(count);
+  std::memcpy(slot.codes, codes, count * sizeof slot.codes[0]);
+  slot.mode = mode;
+  slot.fallback = fallback;
+  slot.non_ascii = unit.non_ascii;
+  slot.piece_count = static_cast<std::uint8_t>(unit.piece_count);
+  slot.length = static_cast<std::uint8_t>(unit.length);
+  std::memcpy(slot.pieces, unit.pieces, unit.piece_count * sizeof unit.pieces[0]);
+  std::memcpy(slot.text, unit.text, unit.length);
+}
+
+// Writes a unit's pieces; `next` is the input byte after the unit.
+template <bool KEEP_SPACES>
+inline char* put_pieces(ConverterState& state, char* o, const char* text, const RenderPiece* pieces,
+                        std::size_t piece_count, std::size_t length, int next) {
+  // A dropped unit writes nothing, not even the braces.
+  const bool protect = state.protect_units && length != 0;
+  if (protect) o = open_protection(state, o);
+  for (std::size_t k = 0; k < piece_count; ++k) {
+    const RenderPiece& piece = pieces[k];
+    o = put_text<KEEP_SPACES>(state, o, text + piece.start, piece.length, piece.mode == Mode::Math,
+                              k + 1 == piece_count, next);
+  }
+  if (protect) o = close_protection(state, o);
+  return o;
+}
+
 // Writes the held unit, which the byte `next` (or the end) follows, and
 // empties it. False under fallback Error when some code of it has no
 // text: nothing is written then, and result says which.
@@ -336,7 +376,7 @@ bool flush_unit(ConverterState& state, char*& o, int next, StepResult& result) {
   state.held = 0;
   if (count == 1) {
     if (code < 0x80) {
-      constexpr const std::array<bool, 256>& COPY = MODE == InputMode::Text ? TEXT_INPUT_COPY : LATEX_INPUT_COPY;
+      constexpr const std::array<bool, 256>& COPY = copy_set<MODE == InputMode::Text ? CopySet::Text : CopySet::Latex>();
       if (COPY[code]) {
         if (state.in_math_run) {
           o = close_math(o, state.math);
@@ -363,31 +403,42 @@ bool flush_unit(ConverterState& state, char*& o, int next, StepResult& result) {
       }
     }
   }
-  // Kept off the stack of the caller's loop; a unit is resolved at a time.
-  static thread_local ResolvedUnit unit;
-  resolve_unit(state.held_codes, count, MODE, state.fallback, unit);
-  if (unit.unmapped) {
-    state.held = static_cast<std::uint8_t>(count);  // left as it was
-    result.status = StepStatus::Unmapped;
-    result.unmapped_code = state.held_codes[unit.unmapped_index];
-    result.error_offset = state.held_offsets[unit.unmapped_index];
-    return false;
+  UnitCache& cache = unit_cache();
+  CachedUnit& slot = cache.slots[cache_slot(state.held_codes, count)];
+  const char* text;
+  const RenderPiece* pieces;
+  std::size_t piece_count, length;
+  bool non_ascii;
+  if (same_unit(slot, state.held_codes, count, MODE, state.fallback)) {
+    text = slot.text;
+    pieces = slot.pieces;
+    piece_count = slot.piece_count;
+    length = slot.length;
+    non_ascii = slot.non_ascii;
+  } else {
+    ResolvedUnit& unit = cache.scratch;
+    resolve_unit(state.held_codes, count, MODE, state.fallback, unit);
+    if (unit.unmapped) {
+      state.held = static_cast<std::uint8_t>(count);  // left as it was
+      result.status = StepStatus::Unmapped;
+      result.unmapped_code = state.held_codes[unit.unmapped_index];
+      result.error_offset = state.held_offsets[unit.unmapped_index];
+      return false;
+    }
+    text = unit.text;
+    pieces = unit.pieces;
+    piece_count = unit.piece_count;
+    length = unit.length;
+    non_ascii = unit.non_ascii;
+    keep_unit(slot, state.held_codes, count, MODE, state.fallback, unit);
   }
-  // A dropped unit writes nothing, not even the braces.
-  const bool protect = state.protect_units && unit.length != 0;
-  if (protect) o = open_protection(state, o);
-  for (std::size_t k = 0; k < unit.piece_count; ++k) {
-    const RenderPiece& piece = unit.pieces[k];
-    o = put_text<KEEP_SPACES>(state, o, unit.text + piece.start, piece.length, piece.mode == Mode::Math,
-                              k + 1 == unit.piece_count, next);
-  }
-  if (protect) o = close_protection(state, o);
-  if (MODE == InputMode::Text && count == 1 && code < 0x80 && next >= 0 && unit.length == 1 &&
-      static_cast<unsigned char>(unit.text[0]) == code &&
+  o = put_pieces<KEEP_SPACES>(state, o, text, pieces, piece_count, length, next);
+  if (MODE == InputMode::Text && count == 1 && code < 0x80 && next >= 0 && length == 1 &&
+      static_cast<unsigned char>(text[0]) == code &&
       breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
     o = put(o, "{}", 2);
   }
-  if (unit.non_ascii) state.wrote_non_ascii = true;
+  if (non_ascii) state.wrote_non_ascii = true;
   return true;
 }
 
@@ -397,28 +448,119 @@ inline void hold(ConverterState& state, std::uint32_t code, std::uint64_t offset
   ++state.held;
 }
 
-// The conversion loop of plain-text and LaTeX input. Every character but
-// the runs of copied ASCII bytes is held as a unit until the next
-// character shows that no combining mark follows; the last byte of a run
-// is held too when a non-ASCII character, or the end of the block, follows.
+// What follows a character in the input: a combining mark, which joins
+// its unit; anything else (or the end of the input), so that the unit is
+// complete; or not known yet, since the block ends before or inside it.
+enum class Follower : std::uint8_t { Other, Mark, Unknown };
+
+// The follower, and when it had to be decoded to tell (a character that
+// is not a mark), its code and length, which the loop then takes as they
+// are instead of decoding the character again.
+struct Follow {
+  Follower kind;
+  std::uint32_t code;
+  std::uint32_t length;  // 0: not decoded
+};
+
+INKMORPH_INLINE Follow follower(const unsigned char* q, const unsigned char* end, bool at_end) {
+  if (q == end) return {at_end ? Follower::Other : Follower::Unknown, 0, 0};
+  // Below 0xCC: every character before U+0300, where the marks begin, and
+  // bytes that start no character at all.
+  if (*q < 0xCC) return {Follower::Other, 0, 0};
+  Utf8Error ignored;
+  const Utf8Char c = utf8_decode(q, static_cast<std::size_t>(end - q), at_end, &ignored);
+  if (c.status == DecodeStatus::NeedMore) return {Follower::Unknown, 0, 0};
+  if (c.status != DecodeStatus::Ok) return {Follower::Other, 0, 0};
+  if (ucd::is_combining_mark(c.code)) return {Follower::Mark, 0, 0};
+  return {Follower::Other, c.code, c.length};
+}
+
+// A single non-ASCII character with a row that the defaults write as the
+// table does, written straight from the packed entry as the table's loop
+// writes it, with the byte after it (`next`) in view. False, writing
+// nothing, for every other character.
+template <bool KEEP_SPACES>
+INKMORPH_INLINE bool put_row_entry(ConverterState& state, char*& o, std::uint32_t code, int next) {
+  const std::uint32_t entry = unit_fast_entry(code);
+  if (entry == 0 || state.protect_units) return false;
+  const bool math = (entry & LATEX_ENTRY_MATH) != 0;
+  const bool wrap = state.math != MathStyle::Bare;
+  std::size_t text_length = copy_entry_text(state, o, entry, wrap);
+  if (KEEP_SPACES && (entry & LATEX_ENTRY_ENDS_CONTROL_WORD) != 0 && !(wrap && math) && space_or_end(next)) {
+    o[text_length - 1] = '{';
+    o[text_length++] = '}';
+  }
+  o += text_length;
+  if ((entry & LATEX_ENTRY_NON_ASCII) != 0) state.wrote_non_ascii = true;
+  return true;
+}
+
+// A single ASCII character that is not copied, with the byte after it
+// (`next`) in view: a hyphen or comma of plain text as itself, parted
+// from a second one by "{}"; any other by its resolution, kept per code.
+// False, writing nothing, for a protected unit and for a character
+// without a text under fallback Error: the held path handles those.
+template <bool KEEP_SPACES, InputMode MODE>
+INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, char*& o, std::uint32_t code, int next) {
+  if (state.protect_units) return false;
+  if (MODE == InputMode::Text && (code == ',' || code == '-')) {
+    if (state.in_math_run) {
+      o = close_math(o, state.math);
+      state.in_math_run = false;
+    }
+    *o++ = static_cast<char>(code);
+    if (next == static_cast<int>(code)) o = put(o, "{}", 2);
+    return true;
+  }
+  UnitCache& cache = unit_cache();
+  CachedUnit& slot = cache.ascii[code];
+  if (!same_unit(slot, &code, 1, MODE, state.fallback)) {
+    ResolvedUnit& unit = cache.scratch;
+    resolve_unit(&code, 1, MODE, state.fallback, unit);
+    if (unit.unmapped || unit.length > CACHED_TEXT || unit.piece_count > CACHED_PIECES) return false;
+    keep_unit(slot, &code, 1, MODE, state.fallback, unit);
+  }
+  o = put_pieces<KEEP_SPACES>(state, o, slot.text, slot.pieces, slot.piece_count, slot.length, next);
+  if (MODE == InputMode::Text && next >= 0 && slot.length == 1 && static_cast<unsigned char>(slot.text[0]) == code &&
+      breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
+    o = put(o, "{}", 2);
+  }
+  if (slot.non_ascii) state.wrote_non_ascii = true;
+  return true;
+}
+
+// The conversion loop of plain-text and LaTeX input. A character whose
+// follower is in view and is not a combining mark is a whole unit and is
+// written at once; any other is held until the characters after it show
+// where its unit ends. Runs of copied ASCII bytes are copied whole, their
+// last byte held only when a mark may follow it.
 template <bool KEEP_SPACES, InputMode MODE>
 StepResult convert_units(ConverterState& state, const unsigned char* in, std::size_t n, char* out,
                          std::size_t room, bool at_end) noexcept {
-  constexpr const std::array<bool, 256>& COPY = MODE == InputMode::Text ? TEXT_INPUT_COPY : LATEX_INPUT_COPY;
+  constexpr CopySet SET = MODE == InputMode::Text ? CopySet::Text : CopySet::Latex;
+  constexpr const std::array<bool, 256>& COPY = copy_set<SET>();
   const unsigned char* p = in;
   const unsigned char* const end = in + n;
   char* o = out;
   char* const out_end = out + room;
   StepResult result{StepStatus::Done, 0, 0, {}, 0, 0};
+  const auto room_for_unit = [&] { return static_cast<std::size_t>(out_end - o) >= UNIT_ROOM; };
+  // The character at p when the follower check of the one before decoded
+  // it: a whole character that is not a mark. 0: none.
+  std::uint32_t ahead_code = 0;
+  std::uint32_t ahead_length = 0;
 
   while (p < end) {
-    if (static_cast<std::size_t>(out_end - o) < UNIT_ROOM) {
+    if (!room_for_unit()) {
       result.status = StepStatus::OutputFull;
       break;
     }
     const unsigned char lead = *p;
     if (COPY[lead]) {
-      if (state.held != 0 && !flush_unit<KEEP_SPACES, MODE>(state, o, lead, result)) break;
+      if (state.held != 0) {
+        if (!flush_unit<KEEP_SPACES, MODE>(state, o, lead, result)) break;
+        if (!room_for_unit()) continue;
+      }
       if (state.in_math_run) {
         o = close_math(o, state.math);
         state.in_math_run = false;
@@ -426,28 +568,35 @@ StepResult convert_units(ConverterState& state, const unsigned char* in, std::si
       std::size_t limit = static_cast<std::size_t>(end - p);
       const std::size_t space = static_cast<std::size_t>(out_end - o);
       if (space < limit) limit = space;
-      const std::size_t run = copy_mode_run<COPY>(p, o, limit);
-      // A mark may sit on the run's last byte, or a ligature may need it.
-      const bool held_back = p + run == end ? !at_end : p[run] >= 0x80;
-      if (held_back) {
+      const std::size_t run = copy_run<SET>(p, o, limit);
+      const unsigned char* const after = p + run;
+      const Follower next = after < end && *after < 0x80 ? Follower::Other : follower(after, end, at_end).kind;
+      if (next != Follower::Other) {
         o += run - 1;
-        hold(state, p[run - 1], state.offset + static_cast<std::uint64_t>(p + run - 1 - in));
+        hold(state, p[run - 1], state.offset + static_cast<std::uint64_t>(after - 1 - in));
       } else {
         o += run;
       }
-      p += run;
+      p = after;
       continue;
     }
 
     std::uint32_t code = lead;
     std::size_t length = 1;
-    if (lead >= 0x80) {
+    if (ahead_length != 0) {
+      code = ahead_code;
+      length = ahead_length;
+      ahead_length = 0;
+    } else if (lead >= 0x80) {
       const Utf8Char decoded = utf8_decode(p, static_cast<std::size_t>(end - p), at_end, &result.error);
       if (decoded.status == DecodeStatus::NeedMore) {
         result.status = StepStatus::NeedInput;
         break;
       }
       if (decoded.status == DecodeStatus::Invalid) {
+        // No mark can follow the held unit: it is complete, and under
+        // fallback Error it may have to stop the conversion first.
+        if (state.held != 0 && !flush_unit<KEEP_SPACES, MODE>(state, o, lead, result)) break;
         result.status = StepStatus::Invalid;
         result.error_offset = state.offset + static_cast<std::uint64_t>(p - in);
         break;
@@ -455,19 +604,44 @@ StepResult convert_units(ConverterState& state, const unsigned char* in, std::si
       code = decoded.code;
       length = decoded.length;
     }
-    const std::uint64_t offset = state.offset + static_cast<std::uint64_t>(p - in);
-    if (state.held != 0 && state.held < UNIT_MAX_CODES && code >= 0x0300 && ucd::is_combining_mark(code)) {
-      hold(state, code, offset);
-      p += length;
+    const auto offset = [&] { return state.offset + static_cast<std::uint64_t>(p - in); };
+    if (state.held != 0) {
+      if (state.held < UNIT_MAX_CODES && code >= 0x0300 && ucd::is_combining_mark(code)) {
+        hold(state, code, offset());
+        p += length;
+        continue;
+      }
+      if (!flush_unit<KEEP_SPACES, MODE>(state, o, lead, result)) break;
+      if (!room_for_unit()) {
+        hold(state, code, offset());
+        p += length;
+        continue;
+      }
+    }
+    const unsigned char* const after = p + length;
+    const Follow follow = follower(after, end, at_end);
+    if (follow.kind != Follower::Other) {
+      hold(state, code, offset());
+      p = after;
       continue;
     }
-    if (state.held != 0 && !flush_unit<KEEP_SPACES, MODE>(state, o, lead, result)) break;
-    hold(state, code, offset);
-    p += length;
+    const int next = after < end ? *after : AT_INPUT_END;
+    if (code >= 0x80 ? put_row_entry<KEEP_SPACES>(state, o, code, next)
+                     : put_ascii_unit<KEEP_SPACES, MODE>(state, o, code, next)) {
+      p = after;
+      ahead_code = follow.code;
+      ahead_length = follow.length;
+      continue;
+    }
+    hold(state, code, offset());
+    p = after;
+    ahead_code = follow.code;
+    ahead_length = follow.length;
+    if (!flush_unit<KEEP_SPACES, MODE>(state, o, next, result)) break;
   }
 
   if (result.status == StepStatus::Done && at_end) {
-    if (static_cast<std::size_t>(out_end - o) < UNIT_ROOM) {
+    if (!room_for_unit()) {
       result.status = StepStatus::OutputFull;
     } else if (state.held == 0 || flush_unit<KEEP_SPACES, MODE>(state, o, AT_INPUT_END, result)) {
       if (state.in_math_run) {

@@ -42,9 +42,6 @@ std::uint8_t combining_class_lookup(std::uint32_t cp) noexcept {
   return at < 0 ? 0 : t::class_runs[at].ccc;
 }
 
-bool combining_mark_lookup(std::uint32_t cp) noexcept {
-  return find_run(t::mark_runs, cp) >= 0;
-}
 }  // namespace detail
 
 std::size_t canonical_decomposition(std::uint32_t cp, std::uint32_t* out,

@@ -29,7 +29,65 @@ constexpr std::size_t MAX_DECOMPOSITION = unicode_tables::max_decomposition_leng
 
 namespace detail {
 std::uint8_t combining_class_lookup(std::uint32_t cp) noexcept;
-bool combining_mark_lookup(std::uint32_t cp) noexcept;
+
+// The combining marks as a bitmap in pages of 256 code points, built from
+// mark_runs when the library is compiled: pages without marks share the
+// empty page 0. The converter asks about the character after every
+// character it writes, so the answer is two loads instead of a search.
+constexpr std::uint32_t MARK_PAGE_BITS = 8;
+constexpr std::uint32_t MARK_PAGE_COUNT = 0x110000u >> MARK_PAGE_BITS;
+constexpr std::uint32_t MARK_PAGE_WORDS = (1u << MARK_PAGE_BITS) / 64;
+
+constexpr int mark_pages() {
+  int pages = 0;
+  std::uint32_t last = 0;
+  for (const auto& run : unicode_tables::mark_runs) {
+    for (std::uint32_t page = run.first >> MARK_PAGE_BITS; page <= run.last >> MARK_PAGE_BITS; ++page) {
+      if (page != last) ++pages;
+      last = page;
+    }
+  }
+  return pages;
+}
+
+struct MarkBitmap {
+  std::uint16_t page_of[MARK_PAGE_COUNT] = {};
+  std::uint64_t bits[(mark_pages() + 1) * MARK_PAGE_WORDS] = {};
+};
+
+constexpr MarkBitmap build_mark_bitmap() {
+  MarkBitmap map{};
+  std::uint16_t used = 0;
+  for (const auto& run : unicode_tables::mark_runs) {
+    for (std::uint32_t cp = run.first; cp <= run.last; ++cp) {
+      const std::uint32_t page = cp >> MARK_PAGE_BITS;
+      if (map.page_of[page] == 0) map.page_of[page] = ++used;
+      const std::uint32_t slot = cp & ((1u << MARK_PAGE_BITS) - 1);
+      map.bits[map.page_of[page] * MARK_PAGE_WORDS + slot / 64] |= std::uint64_t{1} << (slot % 64);
+    }
+  }
+  return map;
+}
+
+inline constexpr MarkBitmap mark_bitmap = build_mark_bitmap();
+
+constexpr bool mark_bit(std::uint32_t cp) noexcept {
+  if (cp >= 0x110000u) return false;
+  const std::uint32_t slot = cp & ((1u << MARK_PAGE_BITS) - 1);
+  return (mark_bitmap.bits[mark_bitmap.page_of[cp >> MARK_PAGE_BITS] * MARK_PAGE_WORDS + slot / 64] >>
+          (slot % 64)) & 1u;
+}
+
+// The runs are ascending and apart, so every page is met in order once.
+constexpr bool mark_runs_ascending() {
+  for (std::size_t i = 1; i < sizeof unicode_tables::mark_runs / sizeof unicode_tables::mark_runs[0]; ++i) {
+    if (unicode_tables::mark_runs[i].first <= unicode_tables::mark_runs[i - 1].last) return false;
+  }
+  return true;
+}
+static_assert(mark_runs_ascending(), "mark runs must be ascending and apart");
+static_assert(mark_bit(0x0300) && mark_bit(0x036F) && !mark_bit(0x0370) && !mark_bit(0x02FF), "mark bitmap");
+static_assert(mark_bit(0x0E31) && !mark_bit(0x0E30) && mark_bit(0xE01EF) && !mark_bit(0xE01F0), "mark bitmap");
 }  // namespace detail
 
 // Canonical combining class: 0 for starters, 1-240 for the marks that
@@ -40,8 +98,8 @@ inline std::uint8_t combining_class(std::uint32_t cp) noexcept {
 
 // True for general categories Mn, Mc and Me: a character that attaches to
 // the one before it, whatever its combining class (some have class 0).
-inline bool is_combining_mark(std::uint32_t cp) noexcept {
-  return cp < 0x0300 ? false : detail::combining_mark_lookup(cp);
+constexpr bool is_combining_mark(std::uint32_t cp) noexcept {
+  return cp < 0x0300 ? false : detail::mark_bit(cp);
 }
 
 // The full canonical decomposition of cp (recursively expanded, Hangul
