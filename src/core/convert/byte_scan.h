@@ -187,6 +187,13 @@ inline std::size_t copy_run(const unsigned char* p, char* o, std::size_t limit) 
   if constexpr (SSE2_SCAN<SET>) {
     if (unit != ByteScanUnit::Plain) {
       if (stop_range_count<SET>() >= WIDE_FIRST_RANGES && unit == ByteScanUnit::Avx2) {
+        // A lone byte, such as the space between two words of another
+        // script, needs no call.
+        if (limit == 0) return 0;
+        if (limit == 1 || !copy_set<SET>()[p[1]]) {
+          o[0] = static_cast<char>(p[0]);
+          return copy_set<SET>()[p[0]] ? 1 : 0;
+        }
         return copy_run_avx2<SET>(p, o, limit);
       }
       std::size_t run;
