@@ -1,8 +1,6 @@
 #include "core/convert/rendering.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "core/table/fast_lookup.h"
 #include "core/table/latex_accents.h"
@@ -50,7 +48,10 @@ constexpr std::uint32_t T1_COMPOSITES[] = {
 };
 
 bool is_t1_composite(std::uint32_t c) {
-  return std::binary_search(std::begin(T1_COMPOSITES), std::end(T1_COMPOSITES), c);
+  for (const std::uint32_t composite : T1_COMPOSITES) {
+    if (composite >= c) return composite == c;
+  }
+  return false;
 }
 
 // The kernel accents above as tipa's \tipaupperaccent with the slot of the
