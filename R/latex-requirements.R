@@ -88,8 +88,18 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
     sprintf("\\usepackage[%s]{fontenc}", paste(c(encodings, "T1"), collapse = ","))
   }
   packages <- unique(c(unlist(needs$packages), beyond$packages, defaults$packages))
-  support <- if (any(needs$support) || placeholder) {
-    if (inline) inline_support(rows, req, placeholder) else "\\usepackage{inkmorph}"
+  # A rendering beyond the table that writes a command of a script's
+  # encoding (\\CYRSCHWA, T4's \\m) in running T1 text needs the default
+  # that inkmorph.sty gives that command, as the table's rows do.
+  beyond_encoded <- shown$package %in% support_encodings
+  support <- if (any(needs$support) || placeholder || any(beyond_encoded)) {
+    if (inline) {
+      inline_support(data.frame(latex = c(rows$latex, shown$text[beyond_encoded]),
+                                stringsAsFactors = FALSE),
+                     list(encoding = c(req$encoding, shown$package[beyond_encoded])), placeholder)
+    } else {
+      "\\usepackage{inkmorph}"
+    }
   }
   lines <- c(
     fontenc,

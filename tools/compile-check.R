@@ -61,3 +61,30 @@ if (any(support$found == "none")) {
   bad <- support[support$found == "none", ]
   print(data.frame(code = ns$format_code(bad$code), text = bad$latex, error = bad$error), row.names = FALSE)
 }
+
+# The texts that the defaults write for characters beyond the table's rows
+# (lone marks, decompositions, compatibility forms, the extra list): each
+# compiled in running text under latex_requirements() of its character and
+# read back out of the PDF; recorded in compile-renderings.tsv.
+cat("\nbeyond the table: every rendering of the defaults under latex_requirements()\n")
+helpers <- new.env(parent = asNamespace("inkmorph"))
+for (helper in list.files(file.path("tests", "testthat"), "^helper-.*\\.R$", full.names = TRUE)) {
+  sys.source(helper, envir = helpers)
+}
+renderings <- helpers$rendering_compile_check()
+read <- helpers$readback_check(data.frame(code = renderings$code, char = renderings$char,
+                                          block = renderings$source, stringsAsFactors = FALSE))
+renderings$readback <- read$status
+helpers$write_rendering_fixture(renderings, file.path(dir, "compile-renderings.tsv"))
+counts <- data.frame(source = helpers$rendering_sources)
+counts$code_points <- as.vector(table(factor(renderings$source, levels = counts$source)))
+counts$compile <- as.vector(tapply(renderings$compiles, factor(renderings$source, levels = counts$source), sum))
+counts$read_back <- as.vector(tapply(read$status == "reads back", factor(renderings$source, levels = counts$source), sum))
+print(counts, row.names = FALSE)
+cat(sprintf("\nrenderings: %d, compile %d, read back %d\n", nrow(renderings),
+            sum(renderings$compiles), sum(read$status == "reads back")))
+bad <- renderings[!renderings$compiles, ]
+if (nrow(bad)) {
+  print(data.frame(code = ns$format_code(bad$code), text = bad$latex, source = bad$source,
+                   error = bad$error), row.names = FALSE)
+}

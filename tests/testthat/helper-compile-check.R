@@ -429,3 +429,55 @@ read_compile_fixture <- function(path) {
   out$code <- parse_code(out$code)
   out
 }
+
+# The sources of the texts that the defaults write for characters beyond
+# the table's rows: a lone combining mark ("composition"), a canonical
+# decomposition, a compatibility form, the extra list.
+rendering_sources <- c("composition", "decomposition", "compatibility", "extra")
+
+# Every code point (0 to U+10FFFF, surrogates aside) whose default text has
+# one of those sources.
+rendering_check_codes <- function() {
+  all <- setdiff(0:0x10FFFF, 0xD800:0xDFFF)
+  shown <- latex_rendering(all)
+  shown$code[shown$source %in% rendering_sources]
+}
+
+# Compile-checks the texts that to_latex()'s defaults write for `codes`,
+# each in running text under the preamble that latex_requirements() gives
+# for its character alone (with inkmorph.sty on TeX's path) and the check
+# lines (\tracinglostchars=3: a glyph missing from the font stops the run).
+# Returns latex_rendering()'s columns code, char, latex, source and
+# package, with `compiles` and, for a text that does not, TeX's `error`.
+rendering_compile_check <- function(codes = rendering_check_codes(), pdflatex = Sys.which("pdflatex"),
+                                    cores = check_cores(), batch_size = 24L) {
+  if (!nzchar(pdflatex)) stop("pdflatex is not available")
+  dir <- tempfile("inkmorph-renderings-")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  shown <- latex_rendering(as.integer(codes))
+  preambles <- lapply(shown$char, latex_requirements)
+  failed <- check_rows_in_mode(seq_len(nrow(shown)), shown, preambles, FALSE, dir, pdflatex,
+                               max(1L, as.integer(cores)), batch_size,
+                               dirname(latex_support_path()))
+  at <- match(seq_len(nrow(shown)), failed$row)
+  data.frame(code = shown$code, char = shown$char, latex = shown$latex, source = shown$source,
+             package = shown$package, compiles = is.na(at), error = failed$error[at],
+             stringsAsFactors = FALSE)
+}
+
+# The fixture of the renderings: per code point its source, its text,
+# whether it compiles and what the PDF reads back ("reads back", "other
+# text", "placeholder", "does not compile"; "" where no read-back ran).
+# Tab-separated, no quoting.
+write_rendering_fixture <- function(result, path) {
+  out <- data.frame(code = format_code(result$code), source = result$source,
+                    latex = result$latex, package = result$package,
+                    compiles = ifelse(result$compiles, "yes", "no"),
+                    readback = if (is.null(result$readback)) "" else result$readback,
+                    error = ifelse(is.na(result$error), "", result$error),
+                    stringsAsFactors = FALSE)
+  utils::write.table(out, path, sep = "\t", quote = FALSE, row.names = FALSE,
+                     fileEncoding = "UTF-8")
+  invisible(out)
+}

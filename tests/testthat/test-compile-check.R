@@ -150,3 +150,22 @@ test_that("the whole table compiles as recorded, each row in its declared mode",
   expect_identical(sort(recorded$code), sort(tab$code),
                    label = "rows of the fixture (rerun tools/compile-check.R when the table changes)")
 })
+
+test_that("every text the defaults write beyond the table compiles as recorded", {
+  skip_without_pdflatex()
+  recorded <- read_compile_fixture(test_path("fixtures", "compile-renderings.tsv"))
+  codes <- rendering_check_codes()
+  expect_identical(sort(recorded$code), sort(codes),
+                   label = "code points of compile-renderings.tsv (rerun tools/compile-check.R)")
+  result <- rendering_compile_check(codes)
+  at <- match(result$code, recorded$code)
+  changed <- !is.na(at) & result$latex != recorded$latex[at]
+  expect_identical(format_code(result$code[changed]), character(),
+                   label = "texts that differ from compile-renderings.tsv")
+  # A stacked accent, a decomposed letter with a script's command, a
+  # compatibility form and a math sign of amssymb are among them.
+  expect_true(all(c(0x1E7B, 0x01EF, 0x2082, 0x2272) %in% result$code[result$compiles]))
+  failing <- result$code[!result$compiles]
+  expect_identical(format_code(setdiff(failing, recorded$code[recorded$compiles == "no"])), character(),
+                   label = "renderings that fail and are not recorded as failing")
+})

@@ -30,7 +30,7 @@ test_that("the defaults write text that prints as the input reads", {
     list("\u1e6d", "\\d{t}"),
     list("t\u0323", "\\d{t}"),
     # Marks in canonical order, innermost first; dotless i under a mark above.
-    list("x\u0302\u0323", "\\^{\\d{x}}"),
+    list("x\u0302\u0323", "\\tipaupperaccent{2}{\\d{x}}"),
     list("j\u0311", "\\textroundcap{\\j}"),
     list("i\u0323", "\\d{i}"),
     # A mark without a base, at the start and after a space.
@@ -140,7 +140,7 @@ test_that("a base waits for its marks across the slices of a string and the bloc
   # the base is the last byte of one, its mark the first bytes of the next.
   for (cut in c(4 * 2^20, 2^20)) {
     x <- paste0(strrep("a", cut - 1), "e\u0301\u0323--")
-    expected <- paste0(strrep("a", cut - 1), "\\'{\\d{e}}-{}-")
+    expected <- paste0(strrep("a", cut - 1), "\\tipaupperaccent{1}{\\d{e}}-{}-")
     expect_identical(convert_rules(x), expected)
     expect_identical(rawToChar(convert_rules_file(x)), expected)
   }

@@ -31,6 +31,56 @@ constexpr PairedAccent PAIRED_ACCENTS[] = {
     {0x030C, 0x0301, R"(\textacutewedge)"},  // acute over caron
 };
 
+// The accented letters that T1 has as glyphs of their own (its
+// \DeclareTextComposite entries): a kernel accent over one of them is set
+// by TeX's \accent over that one character and prints above it.
+constexpr std::uint32_t T1_COMPOSITES[] = {
+    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C7, 0x00C8, 0x00C9, 0x00CA, 0x00CB,
+    0x00CC, 0x00CD, 0x00CE, 0x00CF, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D9,
+    0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E7,
+    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF, 0x00F1, 0x00F2, 0x00F3,
+    0x00F4, 0x00F5, 0x00F6, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FF, 0x0102, 0x0103,
+    0x0104, 0x0105, 0x0106, 0x0107, 0x010C, 0x010D, 0x010E, 0x010F, 0x0118, 0x0119, 0x011A,
+    0x011B, 0x011E, 0x011F, 0x0130, 0x0139, 0x013A, 0x013D, 0x013E, 0x0143, 0x0144, 0x0147,
+    0x0148, 0x0150, 0x0151, 0x0154, 0x0155, 0x0158, 0x0159, 0x015A, 0x015B, 0x015E, 0x015F,
+    0x0160, 0x0161, 0x0162, 0x0163, 0x0164, 0x0165, 0x016E, 0x016F, 0x0170, 0x0171, 0x0178,
+    0x0179, 0x017A, 0x017B, 0x017C, 0x017D, 0x017E,
+};
+
+bool is_t1_composite(std::uint32_t c) {
+  for (const std::uint32_t composite : T1_COMPOSITES) {
+    if (composite >= c) return composite == c;
+  }
+  return false;
+}
+
+// The kernel accents above as tipa's \tipaupperaccent with the slot of the
+// same accent in tipa's T3 font. TeX's \accent puts its accent over a
+// single character only: over a letter that is already an accent
+// construction (\={u}, \d{s}: no glyph of T1) it sets the accent beside
+// it, so \"{\={u}} prints a free diaeresis and ū. tipa's command measures
+// the box of its argument and raises the accent over it, whatever it holds.
+struct StackedAccent {
+  std::uint32_t mark;
+  const char* command;
+};
+
+constexpr StackedAccent STACKED_ACCENTS[] = {
+    {0x0300, R"(\tipaupperaccent{0})"},  {0x0301, R"(\tipaupperaccent{1})"},
+    {0x0302, R"(\tipaupperaccent{2})"},  {0x0303, R"(\tipaupperaccent{3})"},
+    {0x0304, R"(\tipaupperaccent{9})"},  {0x0306, R"(\tipaupperaccent{8})"},
+    {0x0307, R"(\tipaupperaccent{10})"}, {0x0308, R"(\tipaupperaccent{4})"},
+    {0x030A, R"(\tipaupperaccent{6})"},  {0x030B, R"(\tipaupperaccent{5})"},
+    {0x030C, R"(\tipaupperaccent{7})"},
+};
+
+const char* stacked_accent(std::uint32_t mark) {
+  for (const auto& accent : STACKED_ACCENTS) {
+    if (accent.mark == mark) return accent.command;
+  }
+  return nullptr;
+}
+
 const char* paired_accent(std::uint32_t inner, std::uint32_t outer) {
   for (const auto& pair : PAIRED_ACCENTS) {
     if (pair.inner == inner && pair.outer == outer) return pair.command;
@@ -420,6 +470,13 @@ bool resolve_cluster_text(const std::uint32_t* codes, std::size_t count, InputMo
   out = base_text;
   out.source = source;
   bool first = true;
+  // Whether out is one glyph of the font, on which TeX's \accent stacks:
+  // a letter without a decomposition (or with one that the font has as
+  // a glyph) and, after one mark, the T1 glyph of the pair.
+  std::uint32_t no_decomposition[ucd::MAX_DECOMPOSITION];
+  bool one_glyph = base < 0x80 || is_t1_composite(base) ||
+                   ucd::canonical_decomposition(base, no_decomposition, ucd::MAX_DECOMPOSITION) == 0;
+  std::uint32_t glyph = base;
   for (std::size_t i = 0; i < mark_count; ++i) {
     const std::uint32_t mark = marks[i];
     const char* command = nullptr;
@@ -429,6 +486,7 @@ bool resolve_cluster_text(const std::uint32_t* codes, std::size_t count, InputMo
     if (i + 1 < mark_count && (command = paired_accent(mark, marks[i + 1])) != nullptr) {
       package = "tipa";
       above = true;
+      one_glyph = false;
       ++i;
     } else {
       const int accent = find_latex_accent(mark);
@@ -449,6 +507,18 @@ bool resolve_cluster_text(const std::uint32_t* codes, std::size_t count, InputMo
       package = latex_accents[accent].package;
       encoding = latex_accents[accent].encoding;
       above = latex_accents[accent].place == AccentPlace::Above;
+      const char* stacked = nullptr;
+      if (!one_glyph && (stacked = stacked_accent(mark)) != nullptr) {
+        command = stacked;
+        package = "tipa";
+      }
+    }
+    // What the font holds after this mark: one glyph only where the pair
+    // of a glyph and this mark is a T1 glyph itself.
+    if (one_glyph) {
+      const std::uint32_t pair = ucd::compose_pair(glyph, mark);
+      one_glyph = pair != 0 && is_t1_composite(pair);
+      glyph = pair;
     }
     if (first && above && out.length == 1 && (out.bytes[0] == 'i' || out.bytes[0] == 'j')) {
       const char dotless[2] = {'\\', out.bytes[0]};
