@@ -14,8 +14,10 @@ namespace {
 // leave as calls in a loop it finds too large.
 #if defined(__GNUC__) || defined(__clang__)
 #define INKMORPH_INLINE inline __attribute__((always_inline))
+#define INKMORPH_NOINLINE __attribute__((noinline))
 #else
 #define INKMORPH_INLINE inline
+#define INKMORPH_NOINLINE
 #endif
 
 constexpr char ENSUREMATH_OPEN[] = "\\ensuremath{";
@@ -56,16 +58,17 @@ inline char* close_math(char* o, MathStyle style) {
 // texts fit in 16 bytes, taken from the short table; the longer ones are
 // copied a whole padded stride. Returns the text's length; o is left
 // before the text, so that the caller may still change its last byte.
-INKMORPH_INLINE std::size_t copy_entry_text(ConverterState& state, char*& o, std::uint32_t entry, bool wrap) {
+INKMORPH_INLINE std::size_t copy_entry_text(bool& in_math_run, MathStyle style, char*& o, std::uint32_t entry,
+                                            bool wrap) {
   const std::size_t row = (entry & LATEX_ENTRY_ROW_MASK) - 1;
   const bool math = (entry & LATEX_ENTRY_MATH) != 0;
   if (wrap) {
-    if (math && !state.in_math_run) {
-      o = open_math(o, state.math);
-      state.in_math_run = true;
-    } else if (!math && state.in_math_run) {
-      o = close_math(o, state.math);
-      state.in_math_run = false;
+    if (math && !in_math_run) {
+      o = open_math(o, style);
+      in_math_run = true;
+    } else if (!math && in_math_run) {
+      o = close_math(o, style);
+      in_math_run = false;
     }
   }
   const std::size_t text_length = (entry >> LATEX_ENTRY_LENGTH_SHIFT) & LATEX_ENTRY_LENGTH_MASK;
@@ -149,7 +152,7 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
       if (lead >= 0x80) state.wrote_non_ascii = true;
     } else {
       const bool math = (entry & LATEX_ENTRY_MATH) != 0;
-      std::size_t text_length = copy_entry_text(state, o, entry, wrap);
+      std::size_t text_length = copy_entry_text(state.in_math_run, state.math, o, entry, wrap);
       // Inside a math run the closing "}" or "$" that comes before any
       // whitespace already ends the control word.
       if (KEEP_SPACES && (entry & LATEX_ENTRY_ENDS_CONTROL_WORD) != 0 && !(wrap && math)) {
@@ -366,11 +369,12 @@ inline char* put_pieces(ConverterState& state, char* o, const char* text, const 
   return o;
 }
 
-// Writes the held unit, which the byte `next` (or the end) follows, and
-// empties it. False under fallback Error when some code of it has no
-// text: nothing is written then, and result says which.
+// Writes the held unit at o, which the byte `next` (or the end) follows,
+// and empties it; returns the output's new end. Null under fallback Error
+// when some code of it has no text: nothing is written then, and result
+// says which.
 template <bool KEEP_SPACES, InputMode MODE>
-bool flush_unit(ConverterState& state, char*& o, int next, StepResult& result) {
+INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, StepResult& result) {
   const std::size_t count = state.held;
   const std::uint32_t code = state.held_codes[0];
   state.held = 0;
@@ -387,7 +391,7 @@ bool flush_unit(ConverterState& state, char*& o, int next, StepResult& result) {
             breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
           o = put(o, "{}", 2);
         }
-        return true;
+        return o;
       }
     } else if (code < 0x0300 || !ucd::is_combining_mark(code)) {
       // A row of the table: written as the table writes it, unless the row
@@ -399,7 +403,7 @@ bool flush_unit(ConverterState& state, char*& o, int next, StepResult& result) {
                                   latex_rows[row].mode == Mode::Math, true, next);
         if (state.protect_units) o = close_protection(state, o);
         if (LATEX_TEXT_NON_ASCII[row]) state.wrote_non_ascii = true;
-        return true;
+        return o;
       }
     }
   }
@@ -423,7 +427,7 @@ bool flush_unit(ConverterState& state, char*& o, int next, StepResult& result) {
       result.status = StepStatus::Unmapped;
       result.unmapped_code = state.held_codes[unit.unmapped_index];
       result.error_offset = state.held_offsets[unit.unmapped_index];
-      return false;
+      return nullptr;
     }
     text = unit.text;
     pieces = unit.pieces;
@@ -439,7 +443,7 @@ bool flush_unit(ConverterState& state, char*& o, int next, StepResult& result) {
     o = put(o, "{}", 2);
   }
   if (non_ascii) state.wrote_non_ascii = true;
-  return true;
+  return o;
 }
 
 inline void hold(ConverterState& state, std::uint32_t code, std::uint64_t offset) {
@@ -453,71 +457,70 @@ inline void hold(ConverterState& state, std::uint32_t code, std::uint64_t offset
 // complete; or not known yet, since the block ends before or inside it.
 enum class Follower : std::uint8_t { Other, Mark, Unknown };
 
-// The follower, and when it had to be decoded to tell (a character that
-// is not a mark), its code and length, which the loop then takes as they
-// are instead of decoding the character again.
-struct Follow {
-  Follower kind;
-  std::uint32_t code;
-  std::uint32_t length;  // 0: not decoded
-};
-
-INKMORPH_INLINE Follow follower(const unsigned char* q, const unsigned char* end, bool at_end) {
-  if (q == end) return {at_end ? Follower::Other : Follower::Unknown, 0, 0};
+inline Follower follower(const unsigned char* q, const unsigned char* end, bool at_end) {
+  if (q == end) return at_end ? Follower::Other : Follower::Unknown;
   // Below 0xCC: every character before U+0300, where the marks begin, and
   // bytes that start no character at all.
-  if (*q < 0xCC) return {Follower::Other, 0, 0};
+  if (*q < 0xCC) return Follower::Other;
   Utf8Error ignored;
   const Utf8Char c = utf8_decode(q, static_cast<std::size_t>(end - q), at_end, &ignored);
-  if (c.status == DecodeStatus::NeedMore) return {Follower::Unknown, 0, 0};
-  if (c.status != DecodeStatus::Ok) return {Follower::Other, 0, 0};
-  if (ucd::is_combining_mark(c.code)) return {Follower::Mark, 0, 0};
-  return {Follower::Other, c.code, c.length};
+  if (c.status == DecodeStatus::NeedMore) return Follower::Unknown;
+  return c.status == DecodeStatus::Ok && ucd::is_combining_mark(c.code) ? Follower::Mark : Follower::Other;
 }
 
+// The converter state that the unit loop reads or changes for nearly every
+// character, kept in the loop's own variables: the output is written
+// through a char pointer, which the compiler must otherwise assume may
+// change the state behind it after every text. Stored back before any
+// call that works on the state itself, and read again after it.
+struct LoopState {
+  MathStyle math;
+  bool protect_units;
+  bool in_math_run;
+  bool wrote_non_ascii;
+  explicit LoopState(const ConverterState& state)
+      : math(state.math), protect_units(state.protect_units), in_math_run(state.in_math_run),
+        wrote_non_ascii(state.wrote_non_ascii) {}
+  void store(ConverterState& state) const {
+    state.in_math_run = in_math_run;
+    state.wrote_non_ascii = wrote_non_ascii;
+  }
+  void load(const ConverterState& state) {
+    in_math_run = state.in_math_run;
+    wrote_non_ascii = state.wrote_non_ascii;
+  }
+};
+
 // A single non-ASCII character with a row that the defaults write as the
-// table does, written straight from the packed entry as the table's loop
-// writes it, with the byte after it (`next`) in view. False, writing
-// nothing, for every other character.
+// table does, written straight from its packed unit entry as the table's
+// loop writes it, with the byte after it (`next`) in view. False, writing
+// nothing, for every other character (entry 0) and for protected units.
 template <bool KEEP_SPACES>
-INKMORPH_INLINE bool put_row_entry(ConverterState& state, char*& o, std::uint32_t code, int next) {
-  const std::uint32_t entry = unit_fast_entry(code);
-  if (entry == 0 || state.protect_units) return false;
+INKMORPH_INLINE bool put_row_entry(LoopState& loop, char*& o, std::uint32_t entry, int next) {
+  if (entry == 0 || loop.protect_units) return false;
   const bool math = (entry & LATEX_ENTRY_MATH) != 0;
-  const bool wrap = state.math != MathStyle::Bare;
-  std::size_t text_length = copy_entry_text(state, o, entry, wrap);
+  const bool wrap = loop.math != MathStyle::Bare;
+  std::size_t text_length = copy_entry_text(loop.in_math_run, loop.math, o, entry, wrap);
   if (KEEP_SPACES && (entry & LATEX_ENTRY_ENDS_CONTROL_WORD) != 0 && !(wrap && math) && space_or_end(next)) {
     o[text_length - 1] = '{';
     o[text_length++] = '}';
   }
   o += text_length;
-  if ((entry & LATEX_ENTRY_NON_ASCII) != 0) state.wrote_non_ascii = true;
+  if ((entry & LATEX_ENTRY_NON_ASCII) != 0) loop.wrote_non_ascii = true;
   return true;
 }
 
-// A single ASCII character that is not copied, with the byte after it
-// (`next`) in view: a hyphen or comma of plain text as itself, parted
-// from a second one by "{}"; any other by its resolution, kept per code.
-// False, writing nothing, for a protected unit and for a character
-// without a text under fallback Error: the held path handles those.
+// A single ASCII character by its resolution, kept per code, out of the
+// loop's line. Returns the output's new end, or null (nothing written)
+// for a character without a text under fallback Error.
 template <bool KEEP_SPACES, InputMode MODE>
-INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, char*& o, std::uint32_t code, int next) {
-  if (state.protect_units) return false;
-  if (MODE == InputMode::Text && (code == ',' || code == '-')) {
-    if (state.in_math_run) {
-      o = close_math(o, state.math);
-      state.in_math_run = false;
-    }
-    *o++ = static_cast<char>(code);
-    if (next == static_cast<int>(code)) o = put(o, "{}", 2);
-    return true;
-  }
+INKMORPH_NOINLINE char* put_resolved_ascii(ConverterState& state, char* o, std::uint32_t code, int next) {
   UnitCache& cache = unit_cache();
   CachedUnit& slot = cache.ascii[code];
   if (!same_unit(slot, &code, 1, MODE, state.fallback)) {
     ResolvedUnit& unit = cache.scratch;
     resolve_unit(&code, 1, MODE, state.fallback, unit);
-    if (unit.unmapped || unit.length > CACHED_TEXT || unit.piece_count > CACHED_PIECES) return false;
+    if (unit.unmapped || unit.length > CACHED_TEXT || unit.piece_count > CACHED_PIECES) return nullptr;
     keep_unit(slot, &code, 1, MODE, state.fallback, unit);
   }
   o = put_pieces<KEEP_SPACES>(state, o, slot.text, slot.pieces, slot.piece_count, slot.length, next);
@@ -526,14 +529,41 @@ INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, char*& o, std::uint32
     o = put(o, "{}", 2);
   }
   if (slot.non_ascii) state.wrote_non_ascii = true;
+  return o;
+}
+
+// A single ASCII character that is not copied, with the byte after it
+// (`next`) in view: a hyphen or comma of plain text as itself, parted
+// from a second one by "{}"; any other by its resolution, kept per code.
+// False, writing nothing, for a protected unit and for a character
+// without a text under fallback Error: the held path handles those.
+template <bool KEEP_SPACES, InputMode MODE>
+INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, LoopState& loop, char*& o, std::uint32_t code, int next) {
+  if (loop.protect_units) return false;
+  if (MODE == InputMode::Text && (code == ',' || code == '-')) {
+    if (loop.in_math_run) {
+      o = close_math(o, loop.math);
+      loop.in_math_run = false;
+    }
+    *o++ = static_cast<char>(code);
+    if (next == static_cast<int>(code)) o = put(o, "{}", 2);
+    return true;
+  }
+  loop.store(state);
+  char* const written = put_resolved_ascii<KEEP_SPACES, MODE>(state, o, code, next);
+  loop.load(state);
+  if (written == nullptr) return false;
+  o = written;
   return true;
 }
 
-// The conversion loop of plain-text and LaTeX input. A character whose
-// follower is in view and is not a combining mark is a whole unit and is
-// written at once; any other is held until the characters after it show
-// where its unit ends. Runs of copied ASCII bytes are copied whole, their
-// last byte held only when a mark may follow it.
+// The conversion loop of plain-text and LaTeX input. A character with a
+// text of its own is written at once, as a unit by itself; should a
+// combining mark follow it after all, the text is taken back (the output
+// still holds it: this call has not returned it) and the character is held
+// with the mark. Any other character is held until the characters after it
+// show where its unit ends; so is the last character of a block, which the
+// next block may give a mark.
 template <bool KEEP_SPACES, InputMode MODE>
 StepResult convert_units(ConverterState& state, const unsigned char* in, std::size_t n, char* out,
                          std::size_t room, bool at_end) noexcept {
@@ -545,37 +575,71 @@ StepResult convert_units(ConverterState& state, const unsigned char* in, std::si
   char* const out_end = out + room;
   StepResult result{StepStatus::Done, 0, 0, {}, 0, 0};
   const auto room_for_unit = [&] { return static_cast<std::size_t>(out_end - o) >= UNIT_ROOM; };
-  // The character at p when the follower check of the one before decoded
-  // it: a whole character that is not a mark. 0: none.
-  std::uint32_t ahead_code = 0;
-  std::uint32_t ahead_length = 0;
+  const std::uint64_t start_offset = state.offset;
+  const auto offset_of = [&](const unsigned char* at) { return start_offset + static_cast<std::uint64_t>(at - in); };
+  LoopState loop(state);
+  // Writes the held unit; false when it stopped the conversion.
+  const auto flush = [&](int next) {
+    loop.store(state);
+    char* const written = flush_unit<KEEP_SPACES, MODE>(state, o, next, result);
+    loop.load(state);
+    if (written == nullptr) return false;
+    o = written;
+    return true;
+  };
+
+  // The character written last, while a mark may still join it: where its
+  // text starts (null: nothing to take back), the math run and non-ASCII
+  // flag before it, its code and where it starts in the input.
+  char* undo_at = nullptr;
+  bool undo_in_math = false;
+  bool undo_non_ascii = false;
+  std::uint32_t undo_code = 0;
+  const unsigned char* undo_from = nullptr;
+  const auto remember = [&](char* at, bool in_math, bool non_ascii, std::uint32_t code, const unsigned char* from) {
+    undo_at = at;
+    undo_in_math = in_math;
+    undo_non_ascii = non_ascii;
+    undo_code = code;
+    undo_from = from;
+  };
+  const auto take_back = [&] {
+    o = undo_at;
+    loop.in_math_run = undo_in_math;
+    loop.wrote_non_ascii = undo_non_ascii;
+    hold(state, undo_code, offset_of(undo_from));
+    undo_at = nullptr;
+  };
 
   while (p < end) {
     if (!room_for_unit()) {
+      // What a mark may still join stays with the converter.
+      if (undo_at != nullptr) take_back();
       result.status = StepStatus::OutputFull;
       break;
     }
     const unsigned char lead = *p;
     if (COPY[lead]) {
+      undo_at = nullptr;
       if (state.held != 0) {
-        if (!flush_unit<KEEP_SPACES, MODE>(state, o, lead, result)) break;
+        if (!flush(lead)) break;
         if (!room_for_unit()) continue;
       }
-      if (state.in_math_run) {
-        o = close_math(o, state.math);
-        state.in_math_run = false;
+      if (loop.in_math_run) {
+        o = close_math(o, loop.math);
+        loop.in_math_run = false;
       }
       std::size_t limit = static_cast<std::size_t>(end - p);
       const std::size_t space = static_cast<std::size_t>(out_end - o);
       if (space < limit) limit = space;
       const std::size_t run = copy_run<SET>(p, o, limit);
       const unsigned char* const after = p + run;
-      const Follower next = after < end && *after < 0x80 ? Follower::Other : follower(after, end, at_end).kind;
-      if (next != Follower::Other) {
+      if (after == end && !at_end) {
         o += run - 1;
-        hold(state, p[run - 1], state.offset + static_cast<std::uint64_t>(after - 1 - in));
+        hold(state, p[run - 1], offset_of(after - 1));
       } else {
         o += run;
+        remember(o - 1, false, loop.wrote_non_ascii, p[run - 1], after - 1);
       }
       p = after;
       continue;
@@ -583,73 +647,83 @@ StepResult convert_units(ConverterState& state, const unsigned char* in, std::si
 
     std::uint32_t code = lead;
     std::size_t length = 1;
-    if (ahead_length != 0) {
-      code = ahead_code;
-      length = ahead_length;
-      ahead_length = 0;
-    } else if (lead >= 0x80) {
+    if (lead >= 0x80) {
       const Utf8Char decoded = utf8_decode(p, static_cast<std::size_t>(end - p), at_end, &result.error);
       if (decoded.status == DecodeStatus::NeedMore) {
+        // The rest of the character may be a mark.
+        if (undo_at != nullptr) take_back();
         result.status = StepStatus::NeedInput;
         break;
       }
       if (decoded.status == DecodeStatus::Invalid) {
         // No mark can follow the held unit: it is complete, and under
         // fallback Error it may have to stop the conversion first.
-        if (state.held != 0 && !flush_unit<KEEP_SPACES, MODE>(state, o, lead, result)) break;
+        if (state.held != 0 && !flush(lead)) break;
         result.status = StepStatus::Invalid;
-        result.error_offset = state.offset + static_cast<std::uint64_t>(p - in);
+        result.error_offset = offset_of(p);
         break;
       }
       code = decoded.code;
       length = decoded.length;
     }
-    const auto offset = [&] { return state.offset + static_cast<std::uint64_t>(p - in); };
+    // A character with a unit entry is no mark.
+    const std::uint32_t entry = lead >= 0x80 ? unit_fast_entry(code) : 0;
+    const bool mark = entry == 0 && code >= 0x0300 && ucd::is_combining_mark(code);
     if (state.held != 0) {
-      if (state.held < UNIT_MAX_CODES && code >= 0x0300 && ucd::is_combining_mark(code)) {
-        hold(state, code, offset());
+      if (mark && state.held < UNIT_MAX_CODES) {
+        hold(state, code, offset_of(p));
         p += length;
         continue;
       }
-      if (!flush_unit<KEEP_SPACES, MODE>(state, o, lead, result)) break;
+      if (!flush(lead)) break;
       if (!room_for_unit()) {
-        hold(state, code, offset());
+        hold(state, code, offset_of(p));
         p += length;
         continue;
       }
+    } else if (mark && undo_at != nullptr) {
+      take_back();
+      hold(state, code, offset_of(p));
+      p += length;
+      continue;
     }
+    undo_at = nullptr;
     const unsigned char* const after = p + length;
-    const Follow follow = follower(after, end, at_end);
-    if (follow.kind != Follower::Other) {
-      hold(state, code, offset());
+    if (after == end && !at_end) {
+      hold(state, code, offset_of(p));
       p = after;
       continue;
     }
     const int next = after < end ? *after : AT_INPUT_END;
-    if (code >= 0x80 ? put_row_entry<KEEP_SPACES>(state, o, code, next)
-                     : put_ascii_unit<KEEP_SPACES, MODE>(state, o, code, next)) {
+    char* const before = o;
+    const bool in_math = loop.in_math_run;
+    const bool non_ascii = loop.wrote_non_ascii;
+    const bool written = lead >= 0x80 ? put_row_entry<KEEP_SPACES>(loop, o, entry, next)
+                                      : put_ascii_unit<KEEP_SPACES, MODE>(state, loop, o, code, next);
+    if (written) {
+      remember(before, in_math, non_ascii, code, p);
       p = after;
-      ahead_code = follow.code;
-      ahead_length = follow.length;
       continue;
     }
-    hold(state, code, offset());
+    // Held; written now unless a mark follows.
+    hold(state, code, offset_of(p));
     p = after;
-    ahead_code = follow.code;
-    ahead_length = follow.length;
-    if (!flush_unit<KEEP_SPACES, MODE>(state, o, next, result)) break;
+    if (follower(after, end, at_end) == Follower::Other && !flush(next)) {
+      break;
+    }
   }
 
   if (result.status == StepStatus::Done && at_end) {
     if (!room_for_unit()) {
       result.status = StepStatus::OutputFull;
-    } else if (state.held == 0 || flush_unit<KEEP_SPACES, MODE>(state, o, AT_INPUT_END, result)) {
-      if (state.in_math_run) {
-        o = close_math(o, state.math);
-        state.in_math_run = false;
+    } else if (state.held == 0 || flush(AT_INPUT_END)) {
+      if (loop.in_math_run) {
+        o = close_math(o, loop.math);
+        loop.in_math_run = false;
       }
     }
   }
+  loop.store(state);
 
   result.consumed = static_cast<std::size_t>(p - in);
   result.produced = static_cast<std::size_t>(o - out);

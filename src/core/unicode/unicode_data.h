@@ -71,7 +71,27 @@ constexpr MarkBitmap build_mark_bitmap() {
 
 inline constexpr MarkBitmap mark_bitmap = build_mark_bitmap();
 
+// The marks among the two-byte characters (below U+0800: Greek, Cyrillic,
+// Hebrew, Arabic), by one load: the converter asks about the character
+// after nearly every letter of those scripts.
+constexpr std::uint32_t MARK_LOW_CODES = 0x800;
+struct LowMarks {
+  std::uint64_t bits[MARK_LOW_CODES / 64] = {};
+};
+constexpr LowMarks build_low_marks() {
+  LowMarks low{};
+  for (std::uint32_t cp = 0; cp < MARK_LOW_CODES; ++cp) {
+    const std::uint32_t slot = cp & ((1u << MARK_PAGE_BITS) - 1);
+    if ((mark_bitmap.bits[mark_bitmap.page_of[cp >> MARK_PAGE_BITS] * MARK_PAGE_WORDS + slot / 64] >> (slot % 64)) & 1u) {
+      low.bits[cp / 64] |= std::uint64_t{1} << (cp % 64);
+    }
+  }
+  return low;
+}
+inline constexpr LowMarks low_marks = build_low_marks();
+
 constexpr bool mark_bit(std::uint32_t cp) noexcept {
+  if (cp < MARK_LOW_CODES) return (low_marks.bits[cp / 64] >> (cp % 64)) & 1u;
   if (cp >= 0x110000u) return false;
   const std::uint32_t slot = cp & ((1u << MARK_PAGE_BITS) - 1);
   return (mark_bitmap.bits[mark_bitmap.page_of[cp >> MARK_PAGE_BITS] * MARK_PAGE_WORDS + slot / 64] >>
