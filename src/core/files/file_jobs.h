@@ -26,7 +26,7 @@ enum class FileOutcome : std::uint8_t {
 // Files are read in blocks of FILE_BLOCK_SIZE bytes, after at most
 // FILE_CARRY_MAX bytes of a character that the previous block cut, and
 // asked about an interrupt every FILE_INTERRUPT_EVERY bytes.
-constexpr std::size_t FILE_BLOCK_SIZE = 1 << 20;
+constexpr std::size_t FILE_BLOCK_SIZE = 1 << 18;
 constexpr std::size_t FILE_CARRY_MAX = 4;
 constexpr std::uint64_t FILE_INTERRUPT_EVERY = 4u << 20;
 
