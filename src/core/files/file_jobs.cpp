@@ -1,3 +1,22 @@
+// The file jobs: conversion of a file into another and the scan for
+// characters without a row, both reading the input by one loop.
+//
+// Reading, converting and writing would add up in one thread, and on a
+// fast file system half the time of a conversion is the kernel's copying
+// in read() and write(). Where both ends are plain files (a regular input
+// of more than two blocks, an output that is replaced or written through a
+// descriptor that never waits), a reader thread reads ahead into a ring of
+// blocks and a writer thread writes a ring of converted buffers, while the
+// calling thread converts: it hands buffers over under one lock and
+// condition, so the three run side by side and the job takes about as long
+// as the slowest of them. The calling thread alone asks about interrupts
+// and touches the output before and after (open, commit, abandon); the
+// threads block every signal and are always stopped and joined before the
+// job returns. A failure keeps the order it would have had in one thread:
+// a write that failed on output submitted before an encoding or read error
+// is the one reported. Small files, pipes, FIFOs and terminals, and any
+// job for which a thread cannot be started, run in the calling thread as
+// one loop.
 #include "core/files/file_jobs.h"
 
 #include <fcntl.h>
