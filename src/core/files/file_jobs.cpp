@@ -42,6 +42,7 @@ namespace {
 struct InputFile {
   int fd = -1;
   bool polled = false;
+  off_t size = 0;  // bytes, as the file was opened (a regular file)
   InputIdentity identity;
   ~InputFile() {
     if (fd >= 0) close(fd);
@@ -79,6 +80,7 @@ int open_input(const char* path, InputFile* input) noexcept {
   struct stat info;
   if (fstat(input->fd, &info) != 0) return errno;
   input->polled = !S_ISREG(info.st_mode);
+  input->size = info.st_size;
   input->identity.known = true;
   input->identity.device = info.st_dev;
   input->identity.inode = info.st_ino;
@@ -182,13 +184,15 @@ class Buffer {
 // the bytes that the previous block carried over.
 class DirectInput {
  public:
-  DirectInput(const InputFile& input, unsigned char* buffer, InterruptCheck interrupted, void* context)
-      : input_(input), buffer_(buffer), interrupted_(interrupted), context_(context) {}
+  // `buffer` has room for FILE_CARRY_MAX bytes and a block of `block`.
+  DirectInput(const InputFile& input, unsigned char* buffer, std::size_t block, InterruptCheck interrupted,
+              void* context)
+      : input_(input), buffer_(buffer), block_(block), interrupted_(interrupted), context_(context) {}
   // Reads the next block; *block is where it starts, with the carried
   // bytes. Returns what read_retrying() returns.
   ssize_t next(const unsigned char** block) noexcept {
     *block = buffer_;
-    return read_retrying(input_, buffer_ + carried_, FILE_BLOCK_SIZE, interrupted_, context_);
+    return read_retrying(input_, buffer_ + carried_, block_, interrupted_, context_);
   }
   std::size_t carried() const noexcept { return carried_; }
   // Keeps the n bytes at `from`, the end of the block just taken, for the
@@ -203,6 +207,7 @@ class DirectInput {
  private:
   const InputFile& input_;
   unsigned char* buffer_;
+  std::size_t block_;
   InterruptCheck interrupted_;
   void* context_;
   std::size_t carried_ = 0;
@@ -655,10 +660,7 @@ void convert_file(const char* input_path, const char* output_path, const Convert
     // Where both ends are plain files (and the input is more than a few
     // blocks), a reader and a writer thread overlap the reads and writes
     // with the conversion.
-    struct stat info;
-    const bool threaded = !input.polled && !output.may_wait() && fstat(input.fd, &info) == 0 &&
-                          info.st_size > THREADED_MIN_INPUT;
-    if (threaded) {
+    if (!input.polled && !output.may_wait() && input.size > THREADED_MIN_INPUT) {
       ThreadedOutput sink(output);
       ThreadedInput source(input.fd);
       if (sink.start() && source.start()) {
@@ -693,9 +695,19 @@ void convert_file(const char* input_path, const char* output_path, const Convert
       // Neither file has been read or written yet.
     }
 
-    Buffer in_buffer(FILE_CARRY_MAX + FILE_BLOCK_SIZE);
-    Buffer out_buffer(FILE_BLOCK_SIZE);
-    DirectInput source(input, in_buffer.data(), interrupted, context);
+    // A small file gets buffers to its size (a read of its size and one
+    // more byte meets its end), which the allocator hands out again call
+    // after call without asking the kernel for pages.
+    std::size_t block = FILE_BLOCK_SIZE;
+    std::size_t out_size = FILE_BLOCK_SIZE;
+    if (!input.polled && input.size < static_cast<off_t>(FILE_BLOCK_SIZE)) {
+      block = (static_cast<std::size_t>(input.size) / 4096 + 1) * 4096;
+      const std::size_t least = 2 * CONVERTER_MIN_ROOM;
+      out_size = 4 * block < least ? least : (4 * block < FILE_BLOCK_SIZE ? 4 * block : FILE_BLOCK_SIZE);
+    }
+    Buffer in_buffer(FILE_CARRY_MAX + block);
+    Buffer out_buffer(out_size);
+    DirectInput source(input, in_buffer.data(), block, interrupted, context);
     DirectOutput sink(output, out_buffer.data(), out_buffer.size());
     std::size_t pending = 0;
     if (!convert_blocks(input, input_path, rules, source, sink, &pending, interrupted, context, result, failed)) {
@@ -711,7 +723,7 @@ void unmapped_scan_file(const char* path, InputMode mode, UnmappedSummary* summa
                         void* context, FileJobResult* result) noexcept {
   run_file_job(path, "scanning", result, [&](const InputFile& input) {
     Buffer buffer(FILE_CARRY_MAX + FILE_BLOCK_SIZE);
-    DirectInput source(input, buffer.data(), interrupted, context);
+    DirectInput source(input, buffer.data(), FILE_BLOCK_SIZE, interrupted, context);
     UnmappedCursor cursor;
     read_blocks(source, input.polled, path, interrupted, context, result,
                 [&](const unsigned char* block, std::size_t available, bool at_end) -> std::size_t {
