@@ -2,8 +2,8 @@
 // characters without a row, both reading the input by one loop.
 //
 // Reading, converting and writing would add up in one thread, and on a
-// fast file system half the time of a conversion is the kernel's copying
-// in read() and write(). Where both ends are plain files (a regular input
+// fast file system much of a conversion's time is the kernel's copying in
+// read() and write(). Where both ends are plain files (a regular input
 // of more than two blocks, an output that is replaced or written through a
 // descriptor that never waits), a reader thread reads ahead into a ring of
 // blocks and a writer thread writes a ring of converted buffers, while the

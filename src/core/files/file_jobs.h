@@ -59,6 +59,9 @@ static_assert(std::is_trivially_destructible<FileJobResult>::value,
 // `durable`: the output is flushed
 // to disk before it replaces the old one, and the replacement after (see
 // OutputFile::open()).
+// The job may read and write in two threads of its own, which have ended
+// when it returns; `interrupted` is only ever called from the calling
+// thread.
 void convert_file(const char* input_path, const char* output_path, const ConverterState& rules,
                   InterruptCheck interrupted, void* context, FileJobResult* result,
                   bool durable = true) noexcept;
