@@ -83,6 +83,30 @@ test_that("a full device is a write error and stays a device", {
   expect_identical(dir_listing(dir), "full")
 })
 
+test_that("a write that fails partway through a long file is a write error and leaves nothing behind", {
+  skip_on_os("windows")
+  dir <- local_dir()
+  input <- file.path(dir, "in.txt")
+  output <- file.path(dir, "out.tex")
+  # About 6 MB: converted block by block while earlier blocks are written.
+  writeBin(rep(charToRaw("<a\u00e9 some running text, line\n"), 2e5), input)
+  writeLines("precious", output)
+  code <- sprintf(
+    '.libPaths(%s); library(inkmorph); cat(tryCatch({inkmorph_file(%s, %s); "finished"},
+     inkmorph_error_EFBIG = function(e) conditionMessage(e)))',
+    paste(deparse(.libPaths()), collapse = ""), deparse(input), deparse(output)
+  )
+  # A limit on file sizes of 1 or 2 MB (the unit of ulimit -f differs
+  # between shells), with SIGXFSZ ignored: the write that passes it fails
+  # with EFBIG.
+  script <- sprintf("trap '' XFSZ; ulimit -f 2048 && exec %s --vanilla -e %s",
+                    shQuote(file.path(R.home("bin"), "Rscript")), shQuote(code))
+  got <- suppressWarnings(system2("sh", c("-c", shQuote(script)), stdout = TRUE, stderr = FALSE, timeout = 120))
+  expect_identical(got, sprintf("File error: cannot write '%s': File too large", output))
+  expect_identical(readLines(output), "precious")
+  expect_identical(dir_listing(dir), c("in.txt", "out.tex"))
+})
+
 test_that("a device or FIFO output is written directly, never replaced", {
   input <- local_bytes_file("<x>")
   expect_identical(inkmorph_file(input, "/dev/null"), "/dev/null")

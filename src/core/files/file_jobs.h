@@ -26,7 +26,7 @@ enum class FileOutcome : std::uint8_t {
 // Files are read in blocks of FILE_BLOCK_SIZE bytes, after at most
 // FILE_CARRY_MAX bytes of a character that the previous block cut, and
 // asked about an interrupt every FILE_INTERRUPT_EVERY bytes.
-constexpr std::size_t FILE_BLOCK_SIZE = 1 << 20;
+constexpr std::size_t FILE_BLOCK_SIZE = 1 << 18;
 constexpr std::size_t FILE_CARRY_MAX = 4;
 constexpr std::uint64_t FILE_INTERRUPT_EVERY = 4u << 20;
 
@@ -59,6 +59,9 @@ static_assert(std::is_trivially_destructible<FileJobResult>::value,
 // `durable`: the output is flushed
 // to disk before it replaces the old one, and the replacement after (see
 // OutputFile::open()).
+// The job may read and write in two threads of its own, which have ended
+// when it returns; `interrupted` is only ever called from the calling
+// thread.
 void convert_file(const char* input_path, const char* output_path, const ConverterState& rules,
                   InterruptCheck interrupted, void* context, FileJobResult* result,
                   bool durable = true) noexcept;

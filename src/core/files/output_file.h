@@ -94,6 +94,10 @@ class OutputFile {
   // Closes and removes the temporary file; the output stays as it was.
   void abandon() noexcept;
 
+  // Whether a write may wait for room (a pipe, FIFO, socket or terminal),
+  // asking the wait check meanwhile.
+  bool may_wait() const noexcept { return kind_ == Kind::Direct && chunked_; }
+
   // The temporary file's path while one exists (for tests), else "".
   const std::string& temporary_path() const noexcept { return temp_; }
 
