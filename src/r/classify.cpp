@@ -41,7 +41,8 @@ constexpr R_xlen_t INTERRUPT_INTERVAL = R_xlen_t{1} << 16;
 // own encoding. The first character of a translation is the translation of
 // the first character, so only that character is translated, once per
 // call for each distinct one. A Latin-1 key is its byte above a tag that no
-// UTF-8 key has (its top byte would be a continuation byte or zero).
+// UTF-8 key has: a UTF-8 key's top byte is zero unless its two bytes below
+// are not, and a Latin-1 key's are.
 constexpr std::uint32_t LATIN1_KEY_TAG = 0x01000000u;
 
 struct TranslatedAnswers {
