@@ -18,8 +18,11 @@ namespace {
 constexpr R_xlen_t FAST_PATH_MIN_LENGTH = 64;
 
 // Elements fetched ahead into the processor's cache: a long vector of
-// distinct strings is a walk through memory that the loop cannot predict.
-constexpr R_xlen_t PREFETCH_DISTANCE = 16;
+// distinct strings is a walk through memory that the processor cannot
+// predict. The text of an element is fetched this far ahead, and the
+// header of one whose first byte is not ASCII half as far.
+constexpr R_xlen_t TEXT_PREFETCH_DISTANCE = 32;
+constexpr R_xlen_t HEADER_PREFETCH_DISTANCE = 16;
 
 inline void prefetch(std::uintptr_t address) noexcept {
 #if defined(__GNUC__) || defined(__clang__)
@@ -38,59 +41,90 @@ constexpr R_xlen_t INTERRUPT_INTERVAL = R_xlen_t{1} << 16;
 // own encoding. The first character of a translation is the translation of
 // the first character, so only that character is translated, once per
 // call for each distinct one. A Latin-1 key is its byte above a tag that no
-// UTF-8 key has (its top byte would be a continuation byte or zero).
+// UTF-8 key has: a UTF-8 key's top byte is zero unless its two bytes below
+// are not, and a Latin-1 key's are.
 constexpr std::uint32_t LATIN1_KEY_TAG = 0x01000000u;
 
 struct TranslatedAnswers {
   CachedAnswer slots[ANSWER_CACHE_SLOTS];
 };
 
-// The key of the first character of the NUL-terminated `text`, marked
-// UTF-8, and its length in *length; false when it is not a whole UTF-8
-// character (then the element is translated whole, as R would).
-inline bool utf8_first_key(const unsigned char* text, std::uint32_t* key, int* length) noexcept {
-  const unsigned n = utf8_length(text[0]);
-  if (n < 2) return false;
-  std::uint32_t k = text[0];
-  for (unsigned i = 1; i < n; ++i) {
-    if ((text[i] & 0xC0u) != 0x80u) return false;  // the terminator stops here too
-    k |= static_cast<std::uint32_t>(text[i]) << (8 * i);
+// A cached answer that says: translate the whole element, as R would. Its
+// key is a UTF-8 lead byte with bytes that do not make a character with it.
+constexpr std::uint32_t TRANSLATE_WHOLE = 2;
+
+// Whether the `length` bytes of `key`, taken from `text`, are one UTF-8
+// character. The continuation bytes are looked at first, so that the
+// decoder never reads past a terminator.
+inline bool whole_utf8_character(const unsigned char* text, std::uint32_t key, unsigned length) noexcept {
+  for (unsigned i = 1; i < length; ++i) {
+    if (((key >> (8 * i)) & 0xC0u) != 0x80u) return false;
   }
   Utf8Error error;
-  if (utf8_decode(text, n, true, &error).status != DecodeStatus::Ok) return false;
-  *key = k;
-  *length = static_cast<int>(n);
-  return true;
+  return utf8_decode(text, length, true, &error).status == DecodeStatus::Ok;
 }
 
 // Whether the first character of `element`, whose text R translates to the
 // native encoding, is in the class: from the cache, or by translating the
-// character alone. Its lead byte is not ASCII (an ASCII byte is itself in
-// every native encoding and is answered by the classifier's table).
+// character alone. Its lead byte `text[0]` is not ASCII (an ASCII byte is
+// itself in every native encoding and is answered by the classifier's
+// table). The key is the lead byte and the bytes that its UTF-8 length
+// takes, whatever they are, so that a hit costs no decoding; whether they
+// are a character is found once, when the key is first seen.
 template <class Class>
 bool classify_translated(TextClassifier& classifier, TranslatedAnswers& answers, SEXP element,
-                         cetype_t encoding, WcharScratch& scratch) {
-  const auto* text = reinterpret_cast<const unsigned char*>(R_CHAR(element));
+                         const unsigned char* text, cetype_t encoding, WcharScratch& scratch) {
   std::uint32_t key;
-  int length;
+  unsigned length;
   if (encoding == CE_LATIN1) {
     key = LATIN1_KEY_TAG | text[0];
     length = 1;
-  } else if (!utf8_first_key(text, &key, &length)) {
-    const void* transient = vmaxget();
-    const bool answer = classify_text<Class>(classifier, Rf_translateChar(element), scratch);
-    vmaxset(transient);
-    return answer;
+  } else {
+    length = utf8_length(text[0]);
+    key = length != 0 ? leading_bytes(text) & KEY_MASK[length] : UNCACHED_KEY;
   }
   CachedAnswer& slot = answers.slots[(key * 2654435761u) >> (32 - ANSWER_CACHE_BITS)];
-  if (slot.key == key) return slot.answer != 0;
+  std::uint32_t answer = TRANSLATE_WHOLE;
+  if (key != UNCACHED_KEY && slot.key == key) {
+    answer = slot.answer;
+  } else if (key != UNCACHED_KEY) {
+    if (encoding == CE_LATIN1 || whole_utf8_character(text, key, length)) {
+      const void* transient = vmaxget();
+      const SEXP first = PROTECT(Rf_mkCharLenCE(reinterpret_cast<const char*>(text), static_cast<int>(length),
+                                                encoding));
+      answer = classify_text<Class>(classifier, Rf_translateChar(first), scratch) ? 1u : 0u;
+      UNPROTECT(1);
+      vmaxset(transient);
+    }
+    slot = CachedAnswer{key, answer};
+  }
+  if (answer != TRANSLATE_WHOLE) return answer != 0;
+  // Not a whole UTF-8 character: the element is translated whole.
   const void* transient = vmaxget();
-  const SEXP first = PROTECT(Rf_mkCharLenCE(reinterpret_cast<const char*>(text), length, encoding));
-  const bool answer = classify_text<Class>(classifier, Rf_translateChar(first), scratch);
-  UNPROTECT(1);
+  const bool whole = classify_text<Class>(classifier, Rf_translateChar(element), scratch);
   vmaxset(transient);
-  slot = CachedAnswer{key, answer ? 1u : 0u};
-  return answer;
+  return whole;
+}
+
+// Where the text of every element lies relative to the element, or 0 when
+// R_CHAR() must be asked for each. R keeps a CHARSXP's bytes at a fixed
+// offset behind its header (a CHARSXP is never ALTREP); the offset is read
+// from R_CHAR() on the first and last elements and R's two shared strings,
+// and used only when all four agree. Reading the text this way touches
+// only the memory of the text: R_CHAR() also reads the header to check the
+// type, and in a long vector of distinct strings that is a second cache
+// miss per element, which an ASCII first byte never needs.
+std::uintptr_t shared_text_offset(const SEXP* elements, R_xlen_t n) {
+  if (elements == nullptr || n == 0) return 0;
+  const auto offset_of = [](SEXP s) {
+    return reinterpret_cast<std::uintptr_t>(R_CHAR(s)) - reinterpret_cast<std::uintptr_t>(s);
+  };
+  const std::uintptr_t offset = offset_of(elements[0]);
+  if (offset == 0 || offset_of(elements[n - 1]) != offset || offset_of(NA_STRING) != offset ||
+      offset_of(R_BlankString) != offset) {
+    return 0;
+  }
+  return offset;
 }
 
 // Every frame below holds plain data only, so an R error (an interrupt,
@@ -120,28 +154,44 @@ SEXP classify_vector(SEXP x) {
   // other marked text is what R would translate.
   const bool utf8_native = locale_codeset_is_utf8();
   const SEXP* elements = ALTREP(x) ? nullptr : STRING_PTR_RO(x);
-  // Where an element's text lies relative to the element: the same for all
-  // elements, so that elements ahead can be fetched into the cache.
-  const std::uintptr_t text_offset = reinterpret_cast<std::uintptr_t>(R_CHAR(STRING_ELT(x, 0))) -
-                                     reinterpret_cast<std::uintptr_t>(STRING_ELT(x, 0));
+  const std::uintptr_t text_offset = shared_text_offset(elements, n);
+  const auto text_of = [text_offset](SEXP element) {
+    return text_offset != 0 ? reinterpret_cast<const unsigned char*>(
+                                  reinterpret_cast<std::uintptr_t>(element) + text_offset)
+                            : reinterpret_cast<const unsigned char*>(R_CHAR(element));
+  };
+
   for (R_xlen_t i = 0; i < n; ++i) {
-    if (elements != nullptr && i + PREFETCH_DISTANCE < n) {
-      const auto ahead = reinterpret_cast<std::uintptr_t>(elements[i + PREFETCH_DISTANCE]);
-      prefetch(ahead);
-      prefetch(ahead + text_offset);
+    // Two stages ahead: the text of a far element is fetched into the
+    // cache; by the time the loop is nearer, its first byte is there, and
+    // only an element whose first byte is not ASCII (the one that needs
+    // its encoding mark) has its header fetched too.
+    if (text_offset != 0) {
+      if (i + TEXT_PREFETCH_DISTANCE < n) {
+        prefetch(reinterpret_cast<std::uintptr_t>(elements[i + TEXT_PREFETCH_DISTANCE]) + text_offset);
+      }
+      if (i + HEADER_PREFETCH_DISTANCE < n) {
+        const SEXP ahead = elements[i + HEADER_PREFETCH_DISTANCE];
+        if (text_of(ahead)[0] >= 0x80) prefetch(reinterpret_cast<std::uintptr_t>(ahead));
+      }
     }
     const SEXP element = elements != nullptr ? elements[i] : STRING_ELT(x, i);
-    const cetype_t encoding = Rf_getCharCE(element);
-    const char* text = R_CHAR(element);
+    const unsigned char* text = text_of(element);
+    const unsigned lead = text[0];
     bool answer;
-    if (encoding == CE_NATIVE || (encoding == CE_UTF8 && utf8_native)) {
-      answer = classify_text<Class>(classifier, text, scratch);
-    } else if (encoding == CE_BYTES) {
-      answer = Class::holds(element_first_code(element, locale, scratch));
-    } else if (static_cast<unsigned char>(text[0]) < 0x80) {
-      answer = classifier.by_lead_byte[static_cast<unsigned char>(text[0])];
+    if (lead < 0x80) {
+      // That character itself in every encoding R marks and in every
+      // locale encoding, "bytes" read as UTF-8 included.
+      answer = classifier.by_lead_byte[lead];
     } else {
-      answer = classify_translated<Class>(classifier, translated, element, encoding, scratch);
+      const cetype_t encoding = Rf_getCharCE(element);
+      if (encoding == CE_NATIVE || (encoding == CE_UTF8 && utf8_native)) {
+        answer = classify_text<Class>(classifier, reinterpret_cast<const char*>(text), scratch);
+      } else if (encoding == CE_BYTES) {
+        answer = Class::holds(element_first_code(element, locale, scratch));
+      } else {
+        answer = classify_translated<Class>(classifier, translated, element, text, encoding, scratch);
+      }
     }
     cells[i] = answer ? 1 : 0;
     if ((i + 1) % INTERRUPT_INTERVAL == 0) R_CheckUserInterrupt();

@@ -54,6 +54,24 @@ constexpr unsigned char utf8_length(unsigned byte) noexcept {
   return byte < 0x80 ? 1 : byte < 0xC2 ? 0 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : byte < 0xF5 ? 4 : 0;
 }
 
+// The first four bytes of the NUL-terminated text at `p`, the first in the
+// lowest byte, or fewer with zeros after the terminator: each pointer step
+// is taken only past a byte that is not the terminator, so nothing beyond
+// the text is read.
+inline std::uint32_t leading_bytes(const unsigned char* p) noexcept {
+  const std::uint32_t b0 = p[0];
+  p += (b0 != 0);
+  const std::uint32_t b1 = *p;
+  p += (b1 != 0);
+  const std::uint32_t b2 = *p;
+  p += (b2 != 0);
+  const std::uint32_t b3 = *p;
+  return b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+}
+
+// The lowest `n` bytes of a key (n from 0 to 4).
+constexpr std::uint32_t KEY_MASK[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+
 // Reads the locale and fills the table, decoding in the call's `scratch`.
 template <class Class>
 void prepare_text_classifier(TextClassifier& classifier, WcharScratch& scratch) noexcept {
@@ -96,23 +114,11 @@ bool classify_uncached(TextClassifier& classifier, const char* text, std::uint32
 template <class Class>
 inline bool classify_text(TextClassifier& classifier, const char* text,
                           WcharScratch& scratch) noexcept {
-  // The first four bytes, or fewer with zeros after the terminator: each
-  // pointer step is taken only past a byte that is not the terminator, so
-  // nothing beyond the text is read.
   const auto* p = reinterpret_cast<const unsigned char*>(text);
-  const std::uint32_t b0 = p[0];
-  p += (b0 != 0);
-  const std::uint32_t b1 = *p;
-  p += (b1 != 0);
-  const std::uint32_t b2 = *p;
-  p += (b2 != 0);
-  const std::uint32_t b3 = *p;
-
-  static constexpr std::uint32_t KEY_MASK[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+  const std::uint32_t bytes = leading_bytes(p);
   static constexpr std::uint32_t KEY_FILL[5] = {UNCACHED_KEY, 0, 0, 0, 0};
-  const unsigned length = classifier.key_bytes[b0];
-  const std::uint32_t key =
-      ((b0 | (b1 << 8) | (b2 << 16) | (b3 << 24)) & KEY_MASK[length]) | KEY_FILL[length];
+  const unsigned length = classifier.key_bytes[p[0]];
+  const std::uint32_t key = (bytes & KEY_MASK[length]) | KEY_FILL[length];
 
   // Fibonacci hashing spreads neighbouring keys over the slots.
   CachedAnswer& slot = classifier.cache[(key * 2654435761u) >> (32 - ANSWER_CACHE_BITS)];
