@@ -107,6 +107,11 @@ def describe(opt, env):
     print(f"rounds {opt.rounds}, warm-up {opt.warmup}, LC_ALL=C.UTF-8\n")
 
 
+# inkmorph_file() with the table's own rule, the setting that writes the
+# table's exact bytes, beside the call under test.
+EXACT = 'inkmorph_file(), from = "table"'
+
+
 def tools(opt, kind, size):
     """(name, whole-process shell command or None, net argv or None, is a peer)."""
     src = corpus(opt, kind, size)
@@ -118,6 +123,7 @@ def tools(opt, kind, size):
     extra = (", " + opt.file_args) if opt.file_args else ""
     ink_net = ["Rscript", "--vanilla", os.path.join(PEERS, "inkmorph_peer.R")]
     file_call = f"inkmorph::inkmorph_file({src!r}, {out + '.file'!r}{extra})"
+    exact_call = f"inkmorph::inkmorph_file({src!r}, {out + '.exact'!r}, from = 'table')"
     string_call = (f"f <- {src!r}; x <- readChar(f, file.size(f), useBytes = TRUE); "
                    f"Encoding(x) <- 'UTF-8'; "
                    f"writeChar(inkmorph::to_latex(x), {out + '.string'!r}, eos = NULL, useBytes = TRUE)")
@@ -127,6 +133,7 @@ def tools(opt, kind, size):
         ("C++ floor (decode, re-encode)", f"{q(dc)} decode {q(src)} {q(out + '.floor')}",
          [dc, "decode", src, out + ".floor", w]),
         ("inkmorph_file()", f"{rs} -e {q(file_call)}", ink_net + ["file", src, out + ".file", w, opt.file_args]),
+        (EXACT, f"{rs} -e {q(exact_call)}", ink_net + ["file", src, out + ".exact", w, 'from = "table"']),
         ("to_latex() on one string", f"{rs} -e {q(string_call)}", ink_net + ["string", src, out + ".string", w]),
     ]
     if not opt.no_peers and size in sizes(opt.peer_sizes):
@@ -245,6 +252,10 @@ def ratios(opt, results):
     for size in sizes(opt.sizes):
         for kind in KINDS:
             f = results.get(("net", kind, size, "inkmorph_file()"))
+            e = results.get(("net", kind, size, EXACT))
+            if f and e:
+                r = statistics.median(a / b for a, b in zip(f, e))
+                print(f"{kind}-{size}M: inkmorph_file() net takes {r:.2f}x the time of the exact setting (from = \"table\")")
             s = results.get(("net", kind, size, "to_latex() on one string"))
             if f and s:
                 r = statistics.median(b / a for a, b in zip(f, s))
