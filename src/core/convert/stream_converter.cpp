@@ -312,9 +312,23 @@ struct CachedUnit {
 
 // One cache per thread, as resolve_unit()'s own scratch unit: a converter
 // state may move between threads, a cache never holds anything of it.
+// A single ASCII character whose text is one piece of at most 16 bytes,
+// in the form the loop writes inline, as it writes a row.
+struct AsciiText {
+  bool known = false;
+  InputMode mode = InputMode::Text;
+  Fallback fallback = Fallback::Placeholder;
+  bool math = false;
+  bool ends_in_control_word = false;
+  bool non_ascii = false;
+  std::uint8_t length = 0;
+  char text[16] = {};
+};
+
 struct UnitCache {
   CachedUnit slots[CACHE_SLOTS];
-  CachedUnit ascii[0x80];  // single ASCII characters, by code
+  CachedUnit ascii[0x80];        // single ASCII characters, by code
+  AsciiText ascii_texts[0x80];   // those of one short piece, by code
   ResolvedUnit scratch;
 };
 
@@ -475,11 +489,12 @@ inline Follower follower(const unsigned char* q, const unsigned char* end, bool 
 // call that works on the state itself, and read again after it.
 struct LoopState {
   MathStyle math;
+  Fallback fallback;
   bool protect_units;
   bool in_math_run;
   bool wrote_non_ascii;
   explicit LoopState(const ConverterState& state)
-      : math(state.math), protect_units(state.protect_units), in_math_run(state.in_math_run),
+      : math(state.math), fallback(state.fallback), protect_units(state.protect_units), in_math_run(state.in_math_run),
         wrote_non_ascii(state.wrote_non_ascii) {}
   void store(ConverterState& state) const {
     state.in_math_run = in_math_run;
@@ -522,6 +537,17 @@ INKMORPH_NOINLINE char* put_resolved_ascii(ConverterState& state, char* o, std::
     resolve_unit(&code, 1, MODE, state.fallback, unit);
     if (unit.unmapped || unit.length > CACHED_TEXT || unit.piece_count > CACHED_PIECES) return nullptr;
     keep_unit(slot, &code, 1, MODE, state.fallback, unit);
+    if (slot.piece_count == 1 && slot.length <= 16) {
+      AsciiText& t = cache.ascii_texts[code];
+      t.known = true;
+      t.mode = MODE;
+      t.fallback = state.fallback;
+      t.math = slot.pieces[0].mode == Mode::Math;
+      t.ends_in_control_word = ends_in_control_word_space(slot.text, slot.length);
+      t.non_ascii = slot.non_ascii;
+      t.length = slot.length;
+      std::memcpy(t.text, slot.text, slot.length);
+    }
   }
   o = put_pieces<KEEP_SPACES>(state, o, slot.text, slot.pieces, slot.piece_count, slot.length, next);
   if (MODE == InputMode::Text && next >= 0 && slot.length == 1 && static_cast<unsigned char>(slot.text[0]) == code &&
@@ -538,7 +564,8 @@ INKMORPH_NOINLINE char* put_resolved_ascii(ConverterState& state, char* o, std::
 // False, writing nothing, for a protected unit and for a character
 // without a text under fallback Error: the held path handles those.
 template <bool KEEP_SPACES, InputMode MODE>
-INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, LoopState& loop, char*& o, std::uint32_t code, int next) {
+INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, LoopState& loop, const UnitCache& cache, char*& o,
+                                    std::uint32_t code, int next) {
   if (loop.protect_units) return false;
   if (MODE == InputMode::Text && (code == ',' || code == '-')) {
     if (loop.in_math_run) {
@@ -547,6 +574,33 @@ INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, LoopState& loop, char
     }
     *o++ = static_cast<char>(code);
     if (next == static_cast<int>(code)) o = put(o, "{}", 2);
+    return true;
+  }
+  const AsciiText& t = cache.ascii_texts[code];
+  if (t.known && t.mode == MODE && t.fallback == loop.fallback) {
+    // As put_text() writes the one piece, without a call.
+    const bool wrap = loop.math != MathStyle::Bare;
+    if (wrap) {
+      if (t.math && !loop.in_math_run) {
+        o = open_math(o, loop.math);
+        loop.in_math_run = true;
+      } else if (!t.math && loop.in_math_run) {
+        o = close_math(o, loop.math);
+        loop.in_math_run = false;
+      }
+    }
+    std::memcpy(o, t.text, 16);
+    std::size_t length = t.length;
+    if (KEEP_SPACES && t.ends_in_control_word && !(wrap && t.math) && space_or_end(next)) {
+      o[length - 1] = '{';
+      o[length++] = '}';
+    }
+    o += length;
+    if (MODE == InputMode::Text && next >= 0 && t.length == 1 && static_cast<unsigned char>(t.text[0]) == code &&
+        breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
+      o = put(o, "{}", 2);
+    }
+    if (t.non_ascii) loop.wrote_non_ascii = true;
     return true;
   }
   loop.store(state);
@@ -578,6 +632,7 @@ StepResult convert_units(ConverterState& state, const unsigned char* in, std::si
   const std::uint64_t start_offset = state.offset;
   const auto offset_of = [&](const unsigned char* at) { return start_offset + static_cast<std::uint64_t>(at - in); };
   LoopState loop(state);
+  const UnitCache& cache = unit_cache();
   // Writes the held unit; false when it stopped the conversion.
   const auto flush = [&](int next) {
     loop.store(state);
@@ -699,7 +754,7 @@ StepResult convert_units(ConverterState& state, const unsigned char* in, std::si
     const bool in_math = loop.in_math_run;
     const bool non_ascii = loop.wrote_non_ascii;
     const bool written = lead >= 0x80 ? put_row_entry<KEEP_SPACES>(loop, o, entry, next)
-                                      : put_ascii_unit<KEEP_SPACES, MODE>(state, loop, o, code, next);
+                                      : put_ascii_unit<KEEP_SPACES, MODE>(state, loop, cache, o, code, next);
     if (written) {
       remember(before, in_math, non_ascii, code, p);
       p = after;
