@@ -38,10 +38,13 @@
 #'       (an invisible format character: nothing is written) or
 #'       `"fallback"` (nothing else applies: the placeholder);}
 #'     \item{`mode`}{`"text"` or `"math"`;}
-#'     \item{`package`}{the package (such as `"tipa"`, `"pifont"`) or font
-#'       encoding (such as `"T2A"`) that the text needs beyond T1,
-#'       textcomp, amsmath, amssymb and the support package, `""` when it
-#'       needs none. [latex_requirements()] adds it to the preamble.}
+#'     \item{`package`}{the packages (such as `"tipa"`, `"pifont"`) and font
+#'       encodings (such as `"T2A"`) that the text needs beyond T1,
+#'       textcomp, amsmath, amssymb and the support package, separated by
+#'       commas, `""` when it needs none. A text built from rows of the
+#'       table (a raised Greek letter, a Cyrillic letter under an accent)
+#'       needs what those rows need. [latex_requirements()] adds them to the
+#'       preamble.}
 #'   }
 #' @seealso [latex_table()] for the table's rows, [unmapped()] for the
 #'   characters of a text that have no LaTeX text.

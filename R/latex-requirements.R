@@ -82,8 +82,9 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
                                                           defaults$encodings)]
   # Letters and signs beyond the table are T1 text (\\textcommabelow and the
   # like); compatibility forms (\\textsubscript, spaces) and the
-  # placeholder typeset in any encoding.
-  beyond_t1 <- shown$mode == "text" & !shown$source %in% c("fallback", "compatibility")
+  # placeholder typeset in any encoding, unless a table row they are built
+  # from needs T1 (a raised \\ng).
+  beyond_t1 <- (shown$mode == "text" & !shown$source %in% c("fallback", "compatibility")) | shown$t1
   fontenc <- if (any(needs$t1) || any(beyond_t1) || length(beyond$encodings)) {
     sprintf("\\usepackage[%s]{fontenc}", paste(c(encodings, "T1"), collapse = ","))
   }
@@ -91,12 +92,18 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
   # A rendering beyond the table that writes a command of a script's
   # encoding (\\CYRSCHWA, T4's \\m) in running T1 text needs the default
   # that inkmorph.sty gives that command, as the table's rows do.
-  beyond_encoded <- shown$package %in% support_encodings
+  # So does one built from a table row that needs inkmorph.sty (a raised
+  # Greek letter).
+  shown_needs <- strsplit(shown$package, ",", fixed = TRUE)
+  beyond_encoded <- vapply(shown_needs, function(p) any(p %in% support_encodings), logical(1)) |
+    shown$support
   support <- if (any(needs$support) || placeholder || any(beyond_encoded)) {
     if (inline) {
       inline_support(data.frame(latex = c(rows$latex, shown$text[beyond_encoded]),
                                 stringsAsFactors = FALSE),
-                     list(encoding = c(req$encoding, shown$package[beyond_encoded])), placeholder)
+                     list(encoding = c(req$encoding, vapply(shown_needs[beyond_encoded], function(p) {
+                       c(p[p %in% support_encodings], "")[1]
+                     }, ""))), placeholder)
     } else {
       "\\usepackage{inkmorph}"
     }
@@ -116,8 +123,9 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
   with_package <- lengths(needs$packages) > 0L
   first[with_package] <- sprintf("\\usepackage{%s}", vapply(needs$packages[with_package], `[`, "", 1L))
   first[is.na(first) & needs$support] <- "\\usepackage{inkmorph}"
-  extra <- ifelse(shown$package %in% support_encodings, fontenc,
-                  ifelse(nzchar(shown$package), sprintf("\\usepackage{%s}", shown$package),
+  first_need <- vapply(shown_needs, function(p) c(p, "")[1], "")
+  extra <- ifelse(first_need %in% support_encodings, fontenc,
+                  ifelse(nzchar(first_need), sprintf("\\usepackage{%s}", first_need),
                          ifelse(shown$source == "fallback", "\\usepackage{inkmorph}",
                                 ifelse(shown$mode == "text", "\\usepackage[T1]{fontenc}", NA_character_))))
   out <- data.frame(char = c(rows$char, intToUtf8(shown$code, multiple = TRUE)),
@@ -201,7 +209,8 @@ default_text_requirements <- function(codes, from) {
 beyond_table_requirements <- function(sequence, codes, from) {
   none <- list(packages = character(), encodings = character(),
                rendering = list(code = integer(), text = character(), source = character(),
-                                mode = character(), package = character()))
+                                mode = character(), package = character(), t1 = logical(),
+                                support = logical()))
   if (from == match("table", from_codes)) return(none)
   codes <- as.integer(codes[codes > 0x7FL])
   marks <- sequence >= 0x300L & sequence <= 0x36FL
@@ -212,13 +221,17 @@ beyond_table_requirements <- function(sequence, codes, from) {
   }
   rendering <- .Call(C_LatexRendering, codes, from, match("ensuremath", math_codes))
   rendering$code <- codes
-  rendering$package <- rendering_needs(rendering)
-  needed <- unique(rendering$package[nzchar(rendering$package)])
+  borrowed <- borrowed_row_needs(rendering$rows)
+  rendering$package <- rendering_needs(rendering, borrowed)
+  needed <- unique(unlist(strsplit(rendering$package[nzchar(rendering$package)], ",", fixed = TRUE)))
   written <- rendering$source != "dropped"
+  rendering$t1 <- borrowed$t1
+  rendering$support <- borrowed$support
   list(
     packages = unique(c(setdiff(needed, support_encodings), if (stacked) "tipa")),
     encodings = intersect(needed, support_encodings),
-    rendering = lapply(rendering[c("code", "text", "source", "mode", "package")], `[`, written)
+    rendering = lapply(rendering[c("code", "text", "source", "mode", "package", "t1", "support")],
+                       `[`, written)
   )
 }
 
@@ -226,14 +239,51 @@ beyond_table_requirements <- function(sequence, codes, from) {
 # or where that is empty the font encoding of a script command in its text
 # (\\CYRSCHWA needs T2A, the hook accent \\h T5), read off the text as for
 # the table's rows.
-rendering_needs <- function(rendering) {
+rendering_needs <- function(rendering, borrowed = borrowed_row_needs(rendering$rows)) {
   block <- ifelse(grepl("\\\\(CYR|cyr)[A-Za-z]", rendering$text), "Cyrillic", "")
   encoding <- row_requirements(block, rendering$mode, rendering$text)$encoding
   needs <- ifelse(nzchar(rendering$package) | encoding == "T1", rendering$package, encoding)
   # The math alphabets that the kernel lacks.
   alphabet <- ifelse(grepl("\\\\(mathbb|mathfrak)\\{", rendering$text), "amssymb",
                      ifelse(grepl("\\\\boldsymbol\\{", rendering$text), "amsmath", ""))
-  ifelse(nzchar(needs) | !nzchar(alphabet), needs, alphabet)
+  needs <- ifelse(nzchar(needs) | !nzchar(alphabet), needs, alphabet)
+  # Besides: the font encodings that the unit names, and what the table
+  # rows that the text is built from need (the Greek letter of a
+  # superscript beta needs LGR, the Cyrillic base of a decomposition X2).
+  split_needs <- function(x) strsplit(x, ", ?")
+  own <- split_needs(needs)
+  named <- if (is.null(rendering$encoding)) rep(list(character()), length(needs)) else
+    split_needs(rendering$encoding)
+  vapply(seq_along(needs), function(i) {
+    all <- unique(c(own[[i]], named[[i]], borrowed$needs[[i]]))
+    paste(all[nzchar(all) & all != "T1"], collapse = ",")
+  }, "")
+}
+
+# What the table rows that renderings are built from need (the base of a
+# decomposition, the target of a compatibility form, as the `rows` column
+# of the native per-character view lists them), as preamble_needs() gives
+# it for the rows themselves. `rows`: a list with one integer vector per
+# rendering. Returns per rendering whether a row needs T1, the script
+# encodings and packages of the rows, and whether a row needs
+# inkmorph.sty.
+borrowed_row_needs <- function(rows) {
+  n <- length(rows)
+  out <- list(t1 = logical(n), needs = rep(list(character()), n), support = logical(n))
+  used <- unique(unlist(rows))
+  if (!length(used)) return(out)
+  tab <- latex_table()
+  tab <- tab[tab$code %in% used, ]
+  needs <- preamble_needs(tab, row_requirements(tab$block, tab$mode, tab$latex))
+  for (i in which(lengths(rows) > 0L)) {
+    at <- match(rows[[i]], tab$code)
+    at <- at[!is.na(at)]
+    encodings <- needs$encoding[at]
+    out$t1[i] <- any(needs$t1[at])
+    out$needs[[i]] <- unique(c(encodings[encodings %in% support_encodings], unlist(needs$packages[at])))
+    out$support[i] <- any(needs$support[at])
+  }
+  out
 }
 
 # The code points of a character vector, read as to_latex() reads it:

@@ -48,6 +48,9 @@
 #' subscripts, double-struck letters such as `\mathbb{R}`, ligatures, the
 #' Unicode spaces), or a short list of frequent letters and symbols that
 #' TeX Live can typeset (Romanian ș and ț, box drawing, check marks, ...).
+#' A form that would be written through letters that pdfLaTeX cannot set
+#' with Debian's TeX Live (the Armenian ligatures U+0587 and U+FB13 to
+#' U+FB17: there is no Armenian font for it) takes the fallback instead.
 #' Invisible format characters (the bidirectional marks and embeddings
 #' U+200E, U+200F, U+202A to U+202E and U+2066 to U+2069, the word joiner
 #' U+2060, the byte order mark U+FEFF) have no glyph and are dropped.

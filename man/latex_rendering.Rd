@@ -41,10 +41,13 @@ frequent letters and symbols kept beside the table), \code{"dropped"}
 (an invisible format character: nothing is written) or
 \code{"fallback"} (nothing else applies: the placeholder);}
 \item{\code{mode}}{\code{"text"} or \code{"math"};}
-\item{\code{package}}{the package (such as \code{"tipa"}, \code{"pifont"}) or font
-encoding (such as \code{"T2A"}) that the text needs beyond T1,
-textcomp, amsmath, amssymb and the support package, \code{""} when it
-needs none. \code{\link[=latex_requirements]{latex_requirements()}} adds it to the preamble.}
+\item{\code{package}}{the packages (such as \code{"tipa"}, \code{"pifont"}) and font
+encodings (such as \code{"T2A"}) that the text needs beyond T1,
+textcomp, amsmath, amssymb and the support package, separated by
+commas, \code{""} when it needs none. A text built from rows of the
+table (a raised Greek letter, a Cyrillic letter under an accent)
+needs what those rows need. \code{\link[=latex_requirements]{latex_requirements()}} adds them to the
+preamble.}
 }
 }
 \description{

@@ -73,7 +73,7 @@ grep -E '^(total:|[0-9]+ rows checked)' "$work/compile-check.log"
 step "specimen: man/figures/specimen.png"
 Rscript tools/specimen.R "$work/specimen" > "$work/specimen.log" 2>&1 ||
   { cat "$work/specimen.log"; echo "regenerate: the specimen failed" >&2; exit 1; }
-grep -E 'rows, [0-9]+ pages' "$work/specimen.log"
+grep -E 'rows, .*[0-9]+ pages' "$work/specimen.log"
 
 step "fuzz seeds: tools/fuzz/corpus/rows-*.txt"
 python3 tools/fuzz/make-corpus.py

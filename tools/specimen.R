@@ -1,8 +1,12 @@
 # Typesets every row of the table into a PDF with pdfLaTeX and inkmorph.sty:
 # per row its code point, what pdfLaTeX makes of its LaTeX text, and the
 # text itself, verbatim (a visible space shows a trailing space). The first
-# page is a sampler, a few rows of every block; the full table follows, block
-# by block. man/figures/specimen.png, the README's picture, shows the
+# page is a sampler, a few rows of every block and a few of every source of
+# the texts beyond the table; the full table follows, block by block, and
+# then every text that to_latex()'s defaults write for a character without
+# a row, one section per source (a lone combining mark, a canonical
+# decomposition, a compatibility form, the extra list).
+# man/figures/specimen.png, the README's picture, shows the
 # sampler's rows side by side: code point, the character in a Unicode font
 # drawn by R's cairo device (DejaVu Sans, with fontconfig's fallback for
 # scripts it lacks), what pdfLaTeX prints for the row (each row typeset on
@@ -27,6 +31,18 @@ pdftoppm <- Sys.which("pdftoppm")
 if (!nzchar(pdflatex) || !nzchar(pdftoppm)) stop("the specimen needs pdflatex and pdftoppm")
 
 rows <- inkmorph::latex_table()
+
+# The texts beyond the table, as latex_rendering() shows them for every
+# code point, grouped by source. They are written in running text as they
+# stand (a math text comes wrapped in \ensuremath), so they are set in
+# text mode; `block` names the section.
+sources <- c(composition = "lone combining marks", decomposition = "canonical decompositions",
+             compatibility = "compatibility forms", extra = "the extra list")
+every <- inkmorph::latex_rendering(setdiff(0:0x10FFFF, 0xD800:0xDFFF))
+beyond <- every[every$source %in% names(sources), ]
+beyond <- beyond[order(match(beyond$source, names(sources)), beyond$code), ]
+beyond$block <- paste("Beyond the table:", sources[beyond$source])
+beyond$mode <- "text"
 
 # The text verbatim: letters and digits as they are, every other ASCII
 # character by its slot, which in T1 typewriter is that character (a space
@@ -58,13 +74,31 @@ sampler <- do.call(rbind, lapply(split(rows, factor(rows$block, levels = unique(
   b[unique(round(seq(1, nrow(b), length.out = min(5L, nrow(b))))), ]
 }))
 
+# And a few texts of each source beyond the table: stacked and paired
+# accents, a Cyrillic base under tipa's accent, raised and lowered Greek,
+# IPA and Latin letters, a double-struck letter, a ligature, extra rows of
+# several packages; and some spread over each source.
+chosen <- c(0x0301, 0x0323, 0x1E17, 0x1E7B, 0x01D5, 0x1E69, 0x0476, 0x1EAD,
+            0x1D5D, 0x1D51, 0x2082, 0x1D4A, 0x211D, 0xFB01,
+            0x0219, 0x2713, 0x2500, 0x2720, 0x018F)
+beyond_sampler <- do.call(rbind, lapply(split(beyond, factor(beyond$source, levels = names(sources))),
+                                        function(b) {
+  spread <- b$code[unique(round(seq(1, nrow(b), length.out = min(4L, nrow(b)))))]
+  b[b$code %in% union(chosen, spread), ]
+}))
+sampler <- rbind(sampler, beyond_sampler[, names(sampler)])
+
 full <- unlist(lapply(split(rows, factor(rows$block, levels = unique(rows$block))), function(b) {
   c(sprintf("\\specblock{%s}", b$block[1]), row_lines(b))
+}), use.names = FALSE)
+beyond_full <- unlist(lapply(split(beyond, factor(beyond$block, levels = unique(beyond$block))),
+                             function(b) {
+  c(sprintf("\\specblock{%s (%d)}", b$block[1], nrow(b)), row_lines(b))
 }), use.names = FALSE)
 
 document <- c(
   "\\documentclass[a4paper]{article}",
-  inkmorph::latex_requirements(rows$char),
+  inkmorph::latex_requirements(c(rows$char, beyond$char)),
   "\\usepackage[margin=12mm,top=10mm,bottom=14mm]{geometry}",
   "\\usepackage{multicol}",
   "\\setlength{\\columnsep}{6mm}",
@@ -76,8 +110,9 @@ document <- c(
   "\\newcommand\\specblock[1]{\\par\\medskip{\\bfseries\\small #1}\\par\\smallskip}",
   "\\begin{document}",
   "{\\large\\bfseries inkmorph: the LaTeX table under pdfLaTeX and inkmorph.sty}\\par",
-  "\\smallskip{\\small A sample of every block: code point, what pdfLaTeX prints",
-  "for the row's LaTeX text, the text itself. Hebrew, Georgian and Armenian have",
+  "\\smallskip{\\small A sample of every block, then of every source of the texts",
+  "that the defaults write for characters without a row: code point, what pdfLaTeX prints",
+  "for the LaTeX text, the text itself. Hebrew, Georgian and Armenian have",
   "no pdfLaTeX font in Debian's TeX Live: inkmorph.sty boxes their code points.}\\par\\medskip",
   "\\begin{multicols*}{3}",
   row_lines(sampler),
@@ -85,6 +120,11 @@ document <- c(
   "\\newpage",
   "\\begin{multicols*}{3}",
   full,
+  "\\end{multicols*}",
+  "\\newpage",
+  "{\\large\\bfseries Beyond the table: the texts of to\\_latex()'s defaults}\\par\\medskip",
+  "\\begin{multicols*}{3}",
+  beyond_full,
   "\\end{multicols*}",
   "\\end{document}"
 )
@@ -109,7 +149,7 @@ if (length(missing)) {
 }
 pdf <- file.path(work, "specimen.pdf")
 pages <- as.integer(sub(".*\\(([0-9]+) pages?.*", "\\1", grep("^Output written", log, value = TRUE)))
-cat(sprintf("%s: %d rows, %d pages\n", pdf, nrow(rows), pages))
+cat(sprintf("%s: %d rows, %d texts beyond the table, %d pages\n", pdf, nrow(rows), nrow(beyond), pages))
 
 # Each sampler row alone on a small page of its own, so that its pdfLaTeX
 # rendering can be cut out and set beside the character.
@@ -162,8 +202,8 @@ side_by_side <- function(file) {
   graphics::plot.window(xlim = c(0, width), ylim = c(height, 0), xaxs = "i", yaxs = "i")
   graphics::text(10, 16, "inkmorph: each row's character in a Unicode font (DejaVu Sans) beside what pdfLaTeX prints for its LaTeX text",
                  adj = c(0, 0.5), font = 2, cex = 1.05)
-  graphics::text(10, 36, sprintf("A sample of every block of the %d-row table: code point, Unicode font, pdfLaTeX with inkmorph.sty, the text. tools/specimen.R",
-                                 nrow(rows)), adj = c(0, 0.5), cex = 0.8)
+  graphics::text(10, 36, sprintf("A sample of every block of the %d-row table and of every source of the %d texts beyond it: code point, Unicode font, pdfLaTeX with inkmorph.sty, the text. tools/specimen.R",
+                                 nrow(rows), nrow(beyond)), adj = c(0, 0.5), cex = 0.8)
   col_width <- width / columns
   for (k in seq_along(entries)) {
     column <- (k - 1L) %/% per_column

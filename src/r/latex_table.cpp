@@ -104,7 +104,7 @@ SEXP LatexRendering(SEXP codes, SEXP from, SEXP math) {
   const MathStyle math_style = math_style_argument(math);
   const R_xlen_t n = Rf_xlength(codes);
 
-  SEXP out = PROTECT(Rf_allocVector(VECSXP, 6));
+  SEXP out = PROTECT(Rf_allocVector(VECSXP, 7));
   SEXP code_column = Rf_allocVector(INTSXP, n);
   SET_VECTOR_ELT(out, 0, code_column);
   SEXP texts = Rf_allocVector(STRSXP, n);
@@ -117,6 +117,8 @@ SEXP LatexRendering(SEXP codes, SEXP from, SEXP math) {
   SET_VECTOR_ELT(out, 4, packages);
   SEXP encodings = Rf_allocVector(STRSXP, n);
   SET_VECTOR_ELT(out, 5, encodings);
+  SEXP row_lists = Rf_allocVector(VECSXP, n);
+  SET_VECTOR_ELT(out, 6, row_lists);
 
   // R-owned scratch: an R error below leaves nothing to free.
   char* buffer = R_alloc(CONVERTER_MIN_ROOM * 2, 1);
@@ -130,6 +132,7 @@ SEXP LatexRendering(SEXP codes, SEXP from, SEXP math) {
       SET_STRING_ELT(modes, i, NA_STRING);
       SET_STRING_ELT(packages, i, NA_STRING);
       SET_STRING_ELT(encodings, i, NA_STRING);
+      SET_VECTOR_ELT(row_lists, i, Rf_allocVector(INTSXP, 0));
       continue;
     }
     const auto code = static_cast<std::uint32_t>(value);
@@ -148,6 +151,7 @@ SEXP LatexRendering(SEXP codes, SEXP from, SEXP math) {
     bool is_math = false;
     char package_list[256] = "";
     char encoding_list[256] = "";
+    SEXP used_rows = R_NilValue;
     if (mode == InputMode::Table) {
       const int row = latex_fast_find(code);
       source = row == LATEX_NOT_FOUND ? "fallback" : "table";
@@ -158,16 +162,26 @@ SEXP LatexRendering(SEXP codes, SEXP from, SEXP math) {
       for (std::size_t k = 0; k < unit->piece_count; ++k) is_math = is_math || unit->pieces[k].mode == Mode::Math;
       join_names(unit->packages, unit->package_count, package_list, sizeof package_list);
       join_names(unit->encodings, unit->encoding_count, encoding_list, sizeof encoding_list);
+      // The rows the text is built from, other than the character's own.
+      std::size_t other = 0;
+      for (std::size_t k = 0; k < unit->row_count; ++k) other += unit->rows[k] != code;
+      used_rows = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(other));
+      SET_VECTOR_ELT(row_lists, i, used_rows);
+      other = 0;
+      for (std::size_t k = 0; k < unit->row_count; ++k) {
+        if (unit->rows[k] != code) INTEGER(used_rows)[other++] = static_cast<int>(unit->rows[k]);
+      }
     }
+    if (used_rows == R_NilValue) SET_VECTOR_ELT(row_lists, i, Rf_allocVector(INTSXP, 0));
     SET_STRING_ELT(sources, i, Rf_mkChar(source));
     SET_STRING_ELT(modes, i, Rf_mkChar(is_math ? "math" : "text"));
     SET_STRING_ELT(packages, i, Rf_mkChar(package_list));
     SET_STRING_ELT(encodings, i, Rf_mkChar(encoding_list));
   }
 
-  SEXP names = PROTECT(Rf_allocVector(STRSXP, 6));
-  const char* const column_names[] = {"code", "text", "source", "mode", "package", "encoding"};
-  for (int k = 0; k < 6; ++k) SET_STRING_ELT(names, k, Rf_mkChar(column_names[k]));
+  SEXP names = PROTECT(Rf_allocVector(STRSXP, 7));
+  const char* const column_names[] = {"code", "text", "source", "mode", "package", "encoding", "rows"};
+  for (int k = 0; k < 7; ++k) SET_STRING_ELT(names, k, Rf_mkChar(column_names[k]));
   Rf_setAttrib(out, R_NamesSymbol, names);
   UNPROTECT(2);
   return out;

@@ -31,6 +31,30 @@ test_that("latex_rendering() names the source and package of each character's te
   expect_false(table_view$source[2] %in% c("extra", "table"))
 })
 
+test_that("a text built from table rows needs what those rows need", {
+  cases <- data.frame(
+    code = c(0x1D5D, 0x1D51, 0x0476, 0x2094, 0x2720),
+    needs = c("LGR", "T1", "X2", "tipa", "amssymb"),
+    stringsAsFactors = FALSE
+  )
+  for (i in seq_len(nrow(cases))) {
+    lines <- latex_requirements(intToUtf8(cases$code[i]))
+    hit <- if (cases$needs[i] %in% c("LGR", "T1", "X2")) {
+      any(grepl(sprintf("\\\\usepackage\\[([A-Z0-9]+,)*%s(,[A-Z0-9]+)*\\]\\{fontenc\\}", cases$needs[i]), lines))
+    } else {
+      sprintf("\\usepackage{%s}", cases$needs[i]) %in% lines
+    }
+    expect_true(hit, label = sprintf("%s under %s", format_code(cases$code[i]), paste(lines, collapse = " ")))
+  }
+  # The Greek and Cyrillic commands come from inkmorph.sty's definitions.
+  expect_true("\\usepackage{inkmorph}" %in% latex_requirements("\u1d5d\u0476"))
+  # Armenian ligatures would be written through the Armenian letters, which
+  # have no pdfLaTeX font in Debian's TeX Live: they take the placeholder.
+  shown <- latex_rendering(c(0x0587, 0xFB13:0xFB17))
+  expect_identical(shown$source, rep("fallback", 6L))
+  expect_identical(shown$latex, sprintf("\\inkmorphunmapped{%04X}", c(0x0587, 0xFB13:0xFB17)))
+})
+
 test_that("latex_rendering() refuses what is not a code point", {
   for (bad in list(-1, 0x110000, 0xD800, 1.5, NA_real_, c(65, NA))) {
     expect_error(latex_rendering(bad), "code points from 0 to 0x10FFFF", class = "inkmorph_error_argument",

@@ -151,7 +151,7 @@ test_that("the whole table compiles as recorded, each row in its declared mode",
                    label = "rows of the fixture (rerun tools/compile-check.R when the table changes)")
 })
 
-test_that("every text the defaults write beyond the table compiles as recorded", {
+test_that("every text the defaults write beyond the table compiles", {
   skip_without_pdflatex()
   recorded <- read_compile_fixture(test_path("fixtures", "compile-renderings.tsv"))
   codes <- rendering_check_codes()
@@ -165,7 +165,18 @@ test_that("every text the defaults write beyond the table compiles as recorded",
   # A stacked accent, a decomposed letter with a script's command, a
   # compatibility form and a math sign of amssymb are among them.
   expect_true(all(c(0x1E7B, 0x01EF, 0x2082, 0x2272) %in% result$code[result$compiles]))
-  failing <- result$code[!result$compiles]
-  expect_identical(format_code(setdiff(failing, recorded$code[recorded$compiles == "no"])), character(),
-                   label = "renderings that fail and are not recorded as failing")
+  # Every one of them typesets under latex_requirements() of its character:
+  # a raised Greek or IPA letter with its script's encoding or package, a
+  # Cyrillic base under tipa's accent with X2, a math sign in math.
+  expect_identical(format_code(result$code[!result$compiles]), character(),
+                   label = "renderings that do not compile")
+  expect_identical(recorded$compiles, rep("yes", nrow(recorded)),
+                   label = "compiles column of compile-renderings.tsv")
+  # All of them in one document too, under latex_requirements() of them
+  # all: the definitions one script loads must not catch another's text
+  # (inkmorph.sty's Greek dialytika composites took the \" of \"{\~o}).
+  together <- run_pdflatex(check_document(latex_requirements(result$char), result$latex, FALSE),
+                           withr::local_tempdir(), Sys.which("pdflatex"),
+                           dirname(latex_support_path()))
+  expect_true(together$ok, label = paste("all renderings in one document:", together$error))
 })

@@ -32,6 +32,11 @@ test_that("the defaults write text that prints as the input reads", {
     # Marks in canonical order, innermost first; dotless i under a mark above.
     list("x\u0302\u0323", "\\tipaupperaccent{2}{\\d{x}}"),
     list("j\u0311", "\\textroundcap{\\j}"),
+    # A mark above a T4 glyph, and the dialytika over a tilde (which
+    # inkmorph.sty's Greek composites would take), stack with tipa.
+    list("\u01ef", "\\tipaupperaccent{7}{\\m{z}}"),
+    list("\u1e4f", "\\tipaupperaccent{4}{\\~o}"),
+    list("\u00fc\u0301", "\\'{\\\"u}"),
     list("i\u0323", "\\d{i}"),
     # A mark without a base, at the start and after a space.
     list("\u0301x", "\\'{}x"),

@@ -7,8 +7,13 @@ Three kinds of seed:
 - rows-*: every character that has a row in src/core/table/latex_rows.h, one
   file per Unicode block;
 - bad-*: malformed UTF-8, alone and between valid text.
-Files named crash-* are inputs that once broke a target; they are never
-removed. Re-run after the table grows:  python3 tools/fuzz/make-corpus.py
+- edge-*: inputs at the edges, those of EDGES below and others written by
+  hand for a target (a file name, bytes in a native encoding).
+Files named crash-* are inputs that once broke a target, and edge-* files
+are kept too: only the kinds this script writes in full (text-*, rows-*,
+bad-*) are removed and written again, so that a block or a seed that is
+gone leaves no stale file. Re-run after the table grows:
+  python3 tools/fuzz/make-corpus.py
 """
 import gzip
 import pathlib
@@ -110,7 +115,7 @@ def write(name, data):
 def main():
     CORPUS.mkdir(exist_ok=True)
     for old in CORPUS.glob("*"):
-        if not old.name.startswith("crash-"):
+        if old.name.startswith(("text-", "rows-", "bad-")):
             old.unlink()
     for language, page in MAN_PAGES.items():
         write("text-man-%s.txt" % language, cut(man_page_text(language, page)))

@@ -180,7 +180,23 @@ struct Single {
   const char* package = "";
   const char* package2 = "";
   const char* encoding = "";
+  // The table rows whose texts this one is built from (see ResolvedUnit).
+  std::uint32_t rows[UNIT_MAX_CODES];
+  std::size_t row_count = 0;
   bool ok() const { return source != RenderSource::Fallback; }
+  void clear_needs() {
+    package = package2 = encoding = "";
+    row_count = 0;
+  }
+  void add_row(std::uint32_t code) {
+    for (std::size_t i = 0; i < row_count; ++i) {
+      if (rows[i] == code) return;
+    }
+    if (row_count < UNIT_MAX_CODES) rows[row_count++] = code;
+  }
+  void add_rows(const Single& other) {
+    for (std::size_t i = 0; i < other.row_count; ++i) add_row(other.rows[i]);
+  }
   void set(const char* text, std::size_t n, Mode m, RenderSource s) {
     if (n > SCRATCH) n = SCRATCH;
     std::memcpy(bytes, text, n);
@@ -203,12 +219,14 @@ bool resolve_single(std::uint32_t code, InputMode mode, Single& out, int depth);
 // text cannot typeset alone in running text, or prints another glyph
 // there, has a default text that does; the table's rule keeps the row.
 bool row_text(std::uint32_t code, Single& out) {
+  out.row_count = 0;
   const int fixed = find_latex_default(code);
   if (fixed != LATEX_NOT_FOUND) {
     const LatexDefaultText& d = latex_default_texts[fixed];
     out.set(d.text, length_of(d.text), d.mode, RenderSource::Table);
     out.package = d.package;
     out.encoding = d.encoding;
+    out.add_row(code);
     return true;
   }
   const int row = latex_fast_find(code);
@@ -216,6 +234,7 @@ bool row_text(std::uint32_t code, Single& out) {
     out.set(latex_texts[row], LATEX_TEXT_LENGTHS[row], latex_rows[row].mode, RenderSource::Table);
     out.package = "";
     out.encoding = "";
+    out.add_row(code);
     return true;
   }
   const int extra = find_latex_extra(code);
@@ -287,9 +306,27 @@ const char* space_text(ucd::SpaceWidth width) {
   return nullptr;
 }
 
+// Whether a text is built from a row of a script that pdfLaTeX cannot set
+// with Debian's TeX Live (Armenian: armtex and its fonts are not in it;
+// Georgian): inkmorph.sty prints such rows as boxes with their own code
+// points, so a ligature or decomposition written through them would
+// print the code points of other characters. The character then goes to
+// the fallback, which names its own.
+bool borrows_unset_script(const Single& text) {
+  for (std::size_t i = 0; i < text.row_count; ++i) {
+    const std::uint32_t c = text.rows[i];
+    if ((c >= 0x0530 && c <= 0x058F) || (c >= 0x10A0 && c <= 0x10FF) || (c >= 0x1C90 && c <= 0x1CBF) ||
+        (c >= 0x2D00 && c <= 0x2D2F)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool compatibility(std::uint32_t code, InputMode mode, Single& out, int depth) {
   const ucd::CompatForm form = ucd::compatibility_form(code);
   if (form.kind == ucd::CompatKind::None) return false;
+  out.clear_needs();
   if (form.kind == ucd::CompatKind::Space) {
     const char* text = space_text(form.space_width());
     if (text == nullptr) return false;
@@ -330,11 +367,22 @@ bool compatibility(std::uint32_t code, InputMode mode, Single& out, int depth) {
     const char* open = any_math ? (super ? "^{" : "_{") : (super ? R"(\textsuperscript{)" : R"(\textsubscript{)");
     out.set(open, length_of(open), any_math ? Mode::Math : Mode::Text, RenderSource::Compatibility);
   }
+  // The form needs what its targets' texts need: their packages, font
+  // encodings and rows.
   for (std::size_t i = 0; i < form.count; ++i) {
     if (!out.append(part[i].bytes, part[i].length)) return false;
-    if (*part[i].package != '\0') out.package = part[i].package;
+    if (*part[i].package != '\0') {
+      if (*out.package == '\0' || std::strcmp(out.package, part[i].package) == 0) {
+        out.package = part[i].package;
+      } else {
+        out.package2 = part[i].package;
+      }
+    }
+    if (*part[i].package2 != '\0') out.package2 = part[i].package2;
     if (*part[i].encoding != '\0') out.encoding = part[i].encoding;
+    out.add_rows(part[i]);
   }
+  if (borrows_unset_script(out)) return false;
   if (form.kind != ucd::CompatKind::Ligature && !out.append("}")) return false;
   return true;
 }
@@ -343,7 +391,7 @@ bool resolve_cluster_text(const std::uint32_t* codes, std::size_t count, InputMo
                           int depth);
 
 bool resolve_single(std::uint32_t code, InputMode mode, Single& out, int depth) {
-  out.package = out.package2 = out.encoding = "";
+  out.clear_needs();
   if (code < 0x80) {
     if (mode == InputMode::Latex) {
       const char byte = static_cast<char>(code);
@@ -374,7 +422,8 @@ bool resolve_single(std::uint32_t code, InputMode mode, Single& out, int depth) 
   if (depth < 3) {
     std::uint32_t parts[ucd::MAX_DECOMPOSITION];
     const std::size_t n = ucd::canonical_decomposition(code, parts, ucd::MAX_DECOMPOSITION);
-    if (n > 0 && n <= ucd::MAX_DECOMPOSITION && resolve_cluster_text(parts, n, mode, out, depth + 1)) {
+    if (n > 0 && n <= ucd::MAX_DECOMPOSITION && resolve_cluster_text(parts, n, mode, out, depth + 1) &&
+        !borrows_unset_script(out)) {
       out.source = RenderSource::Decomposition;
       return true;
     }
@@ -410,6 +459,30 @@ bool wrap_accent(Single& out, const char* command) {
   out.append(inner, n);
   out.append("}");
   return true;
+}
+
+// Whether a letter's text is a glyph of T4, the African Latin encoding
+// (\m{z} for ʒ, \B{d}, \tsh): a T1 accent, TeX's \accent in the current
+// T1 font, is set beside such a glyph, not over it.
+bool in_other_encoding(const Single& text) {
+  const char* t = text.bytes;
+  const std::size_t n = text.length;
+  if (n >= 3 && t[0] == '\\' && (t[1] == 'm' || t[1] == 'M' || t[1] == 'B') && t[2] == '{') return true;
+  return n >= 4 && (std::memcmp(t, R"(\tsh)", 4) == 0 || std::memcmp(t, R"(\TSH)", 4) == 0) &&
+         (n == 4 || !((t[4] >= 'a' && t[4] <= 'z') || (t[4] >= 'A' && t[4] <= 'Z')));
+}
+
+// Whether accent{text} would be taken by one of inkmorph.sty's T1
+// composites of the Greek dialytika (\"\~, \"', \"`: a dialytika with
+// perispomeni, oxia or varia run together before the letter that follows).
+// LaTeX matches a composite on the first token of the accent's argument
+// alone and drops the rest, so \"{\~o} would lose its o and read the
+// letter after it wherever Greek is loaded; tipa's stacked accent has no
+// composites.
+bool takes_greek_composite(const char* command, const Single& text) {
+  if (std::strcmp(command, R"(\")") != 0 || text.length == 0) return false;
+  return text.bytes[0] == '\'' || text.bytes[0] == '`' ||
+         (text.length >= 2 && text.bytes[0] == '\\' && text.bytes[1] == '~');
 }
 
 // One base and its marks, as one text in text mode; false when some mark
@@ -474,8 +547,9 @@ bool resolve_cluster_text(const std::uint32_t* codes, std::size_t count, InputMo
   // a letter without a decomposition (or with one that the font has as
   // a glyph) and, after one mark, the T1 glyph of the pair.
   std::uint32_t no_decomposition[ucd::MAX_DECOMPOSITION];
-  bool one_glyph = base < 0x80 || is_t1_composite(base) ||
-                   ucd::canonical_decomposition(base, no_decomposition, ucd::MAX_DECOMPOSITION) == 0;
+  bool one_glyph = (base < 0x80 || is_t1_composite(base) ||
+                    ucd::canonical_decomposition(base, no_decomposition, ucd::MAX_DECOMPOSITION) == 0) &&
+                   !in_other_encoding(base_text);
   std::uint32_t glyph = base;
   for (std::size_t i = 0; i < mark_count; ++i) {
     const std::uint32_t mark = marks[i];
@@ -498,6 +572,7 @@ bool resolve_cluster_text(const std::uint32_t* codes, std::size_t count, InputMo
           if (!out.append(row.bytes, row.length)) return false;
           if (*row.package != '\0') out.package2 = row.package;
           if (*row.encoding != '\0') out.encoding = row.encoding;
+          out.add_rows(row);
           first = false;
           continue;
         }
@@ -508,7 +583,7 @@ bool resolve_cluster_text(const std::uint32_t* codes, std::size_t count, InputMo
       encoding = latex_accents[accent].encoding;
       above = latex_accents[accent].place == AccentPlace::Above;
       const char* stacked = nullptr;
-      if (!one_glyph && (stacked = stacked_accent(mark)) != nullptr) {
+      if ((!one_glyph || takes_greek_composite(command, out)) && (stacked = stacked_accent(mark)) != nullptr) {
         command = stacked;
         package = "tipa";
       }
@@ -584,6 +659,11 @@ void put_single(Builder& b, const Single& s) {
   b.need_package(s.package);
   b.need_package(s.package2);
   b.need_encoding(s.encoding);
+  for (std::size_t i = 0; i < s.row_count; ++i) {
+    bool known = false;
+    for (std::size_t k = 0; k < b.unit.row_count && !known; ++k) known = b.unit.rows[k] == s.rows[i];
+    if (!known && b.unit.row_count < UNIT_MAX_CODES) b.unit.rows[b.unit.row_count++] = s.rows[i];
+  }
 }
 
 }  // namespace
@@ -634,6 +714,7 @@ void resolve_unit(const std::uint32_t* codes, std::size_t count, InputMode mode,
   unit.unmapped_index = 0;
   unit.package_count = 0;
   unit.encoding_count = 0;
+  unit.row_count = 0;
   Builder b{unit, fallback};
   if (count > UNIT_MAX_CODES) count = UNIT_MAX_CODES;
 

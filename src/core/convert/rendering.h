@@ -85,6 +85,13 @@ struct ResolvedUnit {
   std::size_t package_count = 0;
   const char* encodings[UNIT_MAX_NEEDS];
   std::size_t encoding_count = 0;
+  // The keys of the table rows whose texts the unit's text is built from
+  // (the base of a decomposition, the target of a compatibility form, a
+  // mark with a text row of its own), each once: such a text needs what
+  // those rows need (their script's font encoding, their packages, T1),
+  // which is known where the rows' requirements are.
+  std::uint32_t rows[UNIT_MAX_CODES];
+  std::size_t row_count = 0;
 };
 
 // Resolves codes[0] (the base) followed by count - 1 combining marks.

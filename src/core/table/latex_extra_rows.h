@@ -313,7 +313,7 @@ inline constexpr LatexExtraRow latex_extra_rows[] = {
     {0x2714, R"(\ding{52})", T, "pifont", ""},
     {0x2717, R"(\ding{55})", T, "pifont", ""},
     {0x2718, R"(\ding{56})", T, "pifont", ""},
-    {0x2720, R"(\maltese )", T, "", ""},
+    {0x2720, R"(\maltese )", M, "amssymb", ""},
     {0x2726, R"(\ding{70})", T, "pifont", ""},
     {0x2727, R"(\ding{71})", T, "pifont", ""},
     {0x272A, R"(\ding{74})", T, "pifont", ""},
