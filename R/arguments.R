@@ -74,6 +74,19 @@ check_flag <- function(x, arg) {
   invisible(x)
 }
 
+# How many worker threads convert a large file: the option
+# "inkmorph.threads" (a whole number from 0, where 0 keeps the job in the
+# calling thread), or NA when it is not set, for the native default.
+conversion_threads <- function() {
+  threads <- getOption("inkmorph.threads")
+  if (is.null(threads)) return(NA_integer_)
+  if (!is.numeric(threads) || length(threads) != 1L || is.na(threads) || threads < 0 ||
+      threads != trunc(threads) || threads > 1024) {
+    abort_argument("options(inkmorph.threads)", "a whole number from 0 to 1024", threads, scalar = TRUE)
+  }
+  as.integer(threads)
+}
+
 # One of `choices`, as match.arg() takes it: the whole vector of choices
 # (a default left alone) means the first, and an unambiguous abbreviation
 # (math = "ens") means the choice it begins. Returns the index of the

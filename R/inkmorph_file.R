@@ -100,6 +100,16 @@
 #'   back) `output` may be the old file, or an empty or partly written new
 #'   one, and a temporary file may be left beside it. An output that is
 #'   written directly (a device or FIFO) is never flushed.
+#' @section Threads:
+#' A large file (over half a megabyte, read from and written to plain
+#' files) is converted by worker threads, chunk by chunk, while the calling
+#' thread reads and writes; the output is the same bytes as from one
+#' thread. The option `inkmorph.threads` sets how many workers there are:
+#' by default one fewer than the processors, at most 4 and at least 1;
+#' `options(inkmorph.threads = 0)` converts in the calling thread alone.
+#' Text without line ends is converted by one worker, since a chunk can
+#' only be handed to another thread where a line begins.
+#'
 #' @return The output path (with `~` expanded), invisibly.
 #' @seealso [to_latex()] for character vectors.
 #' @export
@@ -127,6 +137,6 @@ inkmorph_file <- function(input, output, from = c("text", "latex", "table", "bib
   input <- native_path(input, "input")
   output <- native_path(output, "output")
   .Call(C_InkmorphFileStyled, input, output, codes$from, codes$math, codes$spaces, codes$fallback,
-        durable)
+        durable, conversion_threads())
   invisible(output)
 }

@@ -11,7 +11,7 @@ namespace {
 const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(Inkmorph,           1),
     CALL_ENTRY(InkmorphFile,       2),
-    CALL_ENTRY(InkmorphFileStyled, 7),
+    CALL_ENTRY(InkmorphFileStyled, 8),
     CALL_ENTRY(ToLatex,            5),
     CALL_ENTRY(LatexTable,         0),
     CALL_ENTRY(LatexRendering,     3),

@@ -6,6 +6,8 @@
 // plain struct; the file conversion runs in the core to its end (asking
 // about interrupts without unwinding) and hands back a trivially
 // destructible result, which is turned into a condition only then.
+#include <unistd.h>
+
 #include <climits>
 #include <cstring>
 
@@ -49,7 +51,15 @@ std::size_t grown_capacity(std::size_t capacity, std::size_t produced, std::size
   return static_cast<std::size_t>(estimate > least ? estimate : least);
 }
 
-SEXP convert_file_entry(SEXP in, SEXP out, const ConverterState& rules, bool durable) {
+// The worker threads of a file conversion when the caller names none: one
+// fewer than the processors online, from 1 to 4.
+unsigned default_threads() {
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  if (online <= 2) return 1;
+  return online - 1 > 4 ? 4u : static_cast<unsigned>(online - 1);
+}
+
+SEXP convert_file_entry(SEXP in, SEXP out, const ConverterState& rules, bool durable, unsigned threads) {
   require_string(in, "input");
   require_string(out, "output");
   // Paths in the encoding the file system expects; they live until the
@@ -61,7 +71,7 @@ SEXP convert_file_entry(SEXP in, SEXP out, const ConverterState& rules, bool dur
   auto* result = reinterpret_cast<FileJobResult*>(R_alloc(1, sizeof(FileJobResult)));
   // What R printed must reach a shared standard stream before our text.
   R_FlushConsole();
-  convert_file(input_path, output_path, rules, &interrupt_requested, nullptr, result, durable);
+  convert_file(input_path, output_path, rules, &interrupt_requested, nullptr, result, durable, threads);
   if (result->outcome == FileOutcome::Done) return R_NilValue;
   raise_file_outcome(*result);
 }
@@ -155,7 +165,8 @@ SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback) {
   return result;
 }
 
-SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP durable) {
+SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP durable,
+                        SEXP threads) {
   ConverterState rules;
   rules.from = input_mode_argument(from);
   rules.protect_units = protects_units_argument(from);
@@ -165,11 +176,17 @@ SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SE
   if (TYPEOF(durable) != LGLSXP || XLENGTH(durable) != 1 || LOGICAL(durable)[0] == NA_LOGICAL) {
     raise_error("inkmorph_error_argument", "`durable` must be TRUE or FALSE");
   }
-  return convert_file_entry(in, out, rules, LOGICAL(durable)[0] != 0);
+  if (TYPEOF(threads) != INTSXP || XLENGTH(threads) != 1 ||
+      (INTEGER(threads)[0] != NA_INTEGER && INTEGER(threads)[0] < 0)) {
+    raise_error("inkmorph_error_argument", "`threads` must be one whole number of 0 or more, or NA");
+  }
+  const int count = INTEGER(threads)[0];
+  return convert_file_entry(in, out, rules, LOGICAL(durable)[0] != 0,
+                            count == NA_INTEGER ? default_threads() : static_cast<unsigned>(count));
 }
 
 // The table's own rule with both styles bare: the exact bytes of the table.
 SEXP InkmorphFile(SEXP in, SEXP out) {
   const ConverterState rules{};
-  return convert_file_entry(in, out, rules, true);
+  return convert_file_entry(in, out, rules, true, default_threads());
 }

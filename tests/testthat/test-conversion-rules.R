@@ -10,7 +10,7 @@ convert_rules <- function(x, from = 1L, math = 2L, spaces = 2L, fallback = 1L) {
 convert_rules_file <- function(x, from = 1L, math = 2L, spaces = 2L, fallback = 1L) {
   input <- local_bytes_file(x)
   output <- withr::local_tempfile()
-  .Call(inkmorph:::C_InkmorphFileStyled, input, output, from, math, spaces, fallback, TRUE)
+  .Call(inkmorph:::C_InkmorphFileStyled, input, output, from, math, spaces, fallback, TRUE, NA_integer_)
   read_bytes(output)
 }
 
@@ -91,7 +91,7 @@ test_that("the fallback decides what a character without a text becomes", {
   # The file door stops too and leaves no output behind.
   input <- local_bytes_file("line one\nline \u0679\n")
   output <- withr::local_tempfile()
-  err <- tryCatch(.Call(inkmorph:::C_InkmorphFileStyled, input, output, 1L, 2L, 2L, 4L, TRUE),
+  err <- tryCatch(.Call(inkmorph:::C_InkmorphFileStyled, input, output, 1L, 2L, 2L, 4L, TRUE, NA_integer_),
                   inkmorph_error_unmapped = identity)
   expect_s3_class(err, "inkmorph_error_unmapped")
   expect_identical(list(err$element, err$code, err$byte, err$line, err$path),
@@ -133,7 +133,7 @@ test_that("the table's rule keeps the bytes of InkmorphFile", {
     }, inkmorph_error_encoding = function(e) FALSE)
     if (!ok) next
     for (fallback in 1:4) {
-      .Call(inkmorph:::C_InkmorphFileStyled, file, styled, 3L, 1L, 1L, fallback, TRUE)
+      .Call(inkmorph:::C_InkmorphFileStyled, file, styled, 3L, 1L, 1L, fallback, TRUE, NA_integer_)
       expect_identical(read_bytes(styled), read_bytes(exact), label = basename(file))
     }
   }

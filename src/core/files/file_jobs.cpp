@@ -1,28 +1,23 @@
 // The file jobs: conversion of a file into another and the scan for
 // characters without a row, both reading the input by one loop.
 //
-// Reading, converting and writing would add up in one thread, and on a
-// fast file system much of a conversion's time is the kernel's copying in
-// read() and write(). Where both ends are plain files (a regular input
-// of more than two blocks, an output that is replaced or written through a
-// descriptor that never waits), a reader thread reads ahead into a ring of
-// blocks and a writer thread writes a ring of converted buffers, while the
-// calling thread converts: it hands buffers over under one lock and
-// condition, so the three run side by side and the job takes about as long
-// as the slowest of them. The calling thread alone asks about interrupts
-// and touches the output before and after (open, commit, abandon); the
-// threads block every signal and are always stopped and joined before the
-// job returns. A failure keeps the order it would have had in one thread:
-// a write that failed on output submitted before an encoding or read error
-// is the one reported. Small files, pipes, FIFOs and terminals, and any
-// job for which a thread cannot be started, run in the calling thread as
-// one loop.
+// Converting is the slow part of a job, and it is what threads can share.
+// Where both ends are plain files (a regular input of more than two
+// blocks, an output that is replaced or written through a descriptor that
+// never waits), the calling thread reads the input in chunks cut at
+// restart points, worker threads convert them side by side (see
+// chunk_pool.h), and the calling thread writes their outputs in order. It
+// alone reads, writes, asks about interrupts and touches the output
+// before and after (open, commit, abandon); the workers block every
+// signal and are always stopped and joined before the job returns. The
+// first failure in the order of the input is the one reported, as in one
+// thread. Small files, pipes, FIFOs and terminals, a job given no worker
+// threads, and any job for which no thread can be started run in the
+// calling thread as one loop.
 #include "core/files/file_jobs.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +28,8 @@
 #include <new>
 #include <string>
 
+#include "core/convert/restart_points.h"
+#include "core/files/chunk_pool.h"
 #include "core/files/output_file.h"
 
 namespace {
@@ -124,6 +121,18 @@ void fail_encoding(FileJobResult* result, const char* path, std::uint64_t byte, 
   result->line = line;
   fail(result, FileOutcome::InvalidUtf8, "invalid UTF-8 in '%s' at byte %llu (line %llu): %s", path,
        static_cast<unsigned long long>(byte), static_cast<unsigned long long>(line), fault);
+}
+
+// "no LaTeX text for U+<code> in '<path>' at byte <byte> (line <line>)".
+void fail_unmapped(FileJobResult* result, const char* path, std::uint64_t byte, std::uint64_t line,
+                   std::uint32_t code) {
+  result->path = path;
+  result->byte = byte;
+  result->line = line;
+  result->code = code;
+  fail(result, FileOutcome::Unmapped, "no LaTeX text for U+%04X in '%s' at byte %llu (line %llu)",
+       static_cast<unsigned>(code), path, static_cast<unsigned long long>(byte),
+       static_cast<unsigned long long>(line));
 }
 
 const char* output_action(OutputStep step) {
@@ -231,277 +240,9 @@ class DirectOutput {
   std::size_t size_;
 };
 
-// Buffers that one thread fills and another empties, in turn and in order.
-constexpr unsigned RING_SLOTS = 4;
-
-struct Slot {
-  unsigned char* data = nullptr;
-  ssize_t length = 0;  // bytes filled; for a read, what read() returned
-  int error = 0;       // the errno of a failed read
-};
-
-// A ring of RING_SLOTS slots shared by a producer and a consumer under one
-// lock. A slot returned by to_fill() or to_take() belongs to the caller
-// until it publishes or releases it, so its bytes are used outside the lock.
-class Ring {
- public:
-  Ring() = default;
-  Ring(const Ring&) = delete;
-  Ring& operator=(const Ring&) = delete;
-  ~Ring() {
-    if (ready_) {
-      pthread_cond_destroy(&changed_);
-      pthread_mutex_destroy(&lock_);
-    }
-  }
-  bool init() noexcept {
-    if (pthread_mutex_init(&lock_, nullptr) != 0) return false;
-    if (pthread_cond_init(&changed_, nullptr) != 0) {
-      pthread_mutex_destroy(&lock_);
-      return false;
-    }
-    ready_ = true;
-    return true;
-  }
-
-  Slot slots[RING_SLOTS];
-
-  // Producer: the next slot to fill, once one is free; nullptr once halted.
-  Slot* to_fill() noexcept {
-    pthread_mutex_lock(&lock_);
-    while (!halted_ && produced_ - consumed_ == RING_SLOTS) pthread_cond_wait(&changed_, &lock_);
-    Slot* slot = halted_ ? nullptr : &slots[produced_ % RING_SLOTS];
-    pthread_mutex_unlock(&lock_);
-    return slot;
-  }
-  // Producer: hands over the slot it filled; `last`: nothing follows.
-  void publish(bool last) noexcept {
-    pthread_mutex_lock(&lock_);
-    ++produced_;
-    if (last) ended_ = true;
-    pthread_cond_broadcast(&changed_);
-    pthread_mutex_unlock(&lock_);
-  }
-  // Producer: nothing more follows what it published.
-  void end() noexcept {
-    pthread_mutex_lock(&lock_);
-    ended_ = true;
-    pthread_cond_broadcast(&changed_);
-    pthread_mutex_unlock(&lock_);
-  }
-  // Consumer: the next filled slot, once there is one; nullptr once halted
-  // or once every slot was taken and nothing follows.
-  Slot* to_take() noexcept {
-    pthread_mutex_lock(&lock_);
-    while (!halted_ && produced_ == consumed_ && !ended_) pthread_cond_wait(&changed_, &lock_);
-    Slot* slot = halted_ || produced_ == consumed_ ? nullptr : &slots[consumed_ % RING_SLOTS];
-    pthread_mutex_unlock(&lock_);
-    return slot;
-  }
-  // Consumer: the slot it took is free again.
-  void release() noexcept {
-    pthread_mutex_lock(&lock_);
-    ++consumed_;
-    pthread_cond_broadcast(&changed_);
-    pthread_mutex_unlock(&lock_);
-  }
-  // Either side: stop, whatever is left in the ring.
-  void halt() noexcept {
-    pthread_mutex_lock(&lock_);
-    halted_ = true;
-    pthread_cond_broadcast(&changed_);
-    pthread_mutex_unlock(&lock_);
-  }
-
- private:
-  pthread_mutex_t lock_;
-  pthread_cond_t changed_;
-  bool ready_ = false;
-  unsigned long long produced_ = 0;
-  unsigned long long consumed_ = 0;
-  bool ended_ = false;
-  bool halted_ = false;
-};
-
-// Starts run(arg) in a new thread with every signal blocked, so that the
-// signals meant for the process (SIGINT above all) keep going to the
-// calling thread, and a signal that a write raises (SIGXFSZ) becomes that
-// write's error. False when no thread could be made.
-bool start_thread(pthread_t* thread, void* (*run)(void*), void* arg) noexcept {
-  sigset_t all, previous;
-  sigfillset(&all);
-  if (pthread_sigmask(SIG_SETMASK, &all, &previous) != 0) return false;
-  pthread_attr_t attributes;
-  bool started = false;
-  if (pthread_attr_init(&attributes) == 0) {
-    // Its calls are few and shallow.
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
-    started = pthread_create(thread, &attributes, run, arg) == 0;
-    pthread_attr_destroy(&attributes);
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return started;
-}
-
-// The input read ahead by a thread of its own into a ring of blocks, each
-// with room for the carried bytes before it. Only for a regular file: its
-// reads never wait for a writer, so the thread never has to ask about an
-// interrupt.
-class ThreadedInput {
- public:
-  explicit ThreadedInput(int fd) : fd_(fd), storage_(RING_SLOTS * (FILE_CARRY_MAX + FILE_BLOCK_SIZE)) {}
-  ThreadedInput(const ThreadedInput&) = delete;
-  ThreadedInput& operator=(const ThreadedInput&) = delete;
-  ~ThreadedInput() { stop(); }
-
-  // Starts the reader; false, with no thread running, when it cannot.
-  bool start() noexcept {
-    if (!ring_.init()) return false;
-    for (unsigned i = 0; i < RING_SLOTS; ++i) {
-      ring_.slots[i].data = storage_.data() + i * (FILE_CARRY_MAX + FILE_BLOCK_SIZE);
-    }
-    running_ = start_thread(&thread_, &ThreadedInput::run, this);
-    return running_;
-  }
-  ssize_t next(const unsigned char** block) noexcept {
-    slot_ = ring_.to_take();
-    if (slot_ == nullptr) {  // never: the reader publishes its last read before it ends
-      errno = EIO;
-      return -1;
-    }
-    unsigned char* start = slot_->data + FILE_CARRY_MAX - carried_;
-    if (carried_ > 0) std::memcpy(start, carry_, carried_);
-    *block = start;
-    errno = slot_->error;
-    return slot_->length;
-  }
-  std::size_t carried() const noexcept { return carried_; }
-  bool carry(const unsigned char* from, std::size_t n) noexcept {
-    if (n > FILE_CARRY_MAX) return false;
-    if (n > 0) std::memcpy(carry_, from, n);
-    carried_ = n;
-    slot_ = nullptr;
-    ring_.release();
-    return true;
-  }
-  // Ends the reader, wherever it is, and waits for it.
-  void stop() noexcept {
-    if (!running_) return;
-    ring_.halt();
-    pthread_join(thread_, nullptr);
-    running_ = false;
-  }
-
- private:
-  static void* run(void* self) {
-    static_cast<ThreadedInput*>(self)->read_all();
-    return nullptr;
-  }
-  void read_all() noexcept {
-    for (;;) {
-      Slot* slot = ring_.to_fill();
-      if (slot == nullptr) return;
-      ssize_t got;
-      do {
-        got = read(fd_, slot->data + FILE_CARRY_MAX, FILE_BLOCK_SIZE);
-      } while (got < 0 && errno == EINTR);
-      slot->length = got;
-      slot->error = got < 0 ? errno : 0;
-      ring_.publish(got <= 0);
-      if (got <= 0) return;
-    }
-  }
-
-  int fd_;
-  Buffer storage_;
-  Ring ring_;
-  Slot* slot_ = nullptr;  // the block being taken
-  unsigned char carry_[FILE_CARRY_MAX];
-  std::size_t carried_ = 0;
-  pthread_t thread_;
-  bool running_ = false;
-};
-
-// The output written by a thread of its own from a ring of buffers, while
-// the calling thread converts into the next one. Never for an output that
-// may have to wait (a pipe, FIFO or terminal): that wait asks about
-// interrupts, which only the calling thread may do.
-class ThreadedOutput {
- public:
-  explicit ThreadedOutput(OutputFile& output) : output_(output), storage_(RING_SLOTS * FILE_BLOCK_SIZE) {}
-  ThreadedOutput(const ThreadedOutput&) = delete;
-  ThreadedOutput& operator=(const ThreadedOutput&) = delete;
-  ~ThreadedOutput() { stop(); }
-
-  // Starts the writer; false, with no thread running, when it cannot.
-  bool start() noexcept {
-    if (!ring_.init()) return false;
-    for (unsigned i = 0; i < RING_SLOTS; ++i) ring_.slots[i].data = storage_.data() + i * FILE_BLOCK_SIZE;
-    slot_ = ring_.to_fill();
-    running_ = start_thread(&thread_, &ThreadedOutput::run, this);
-    return running_;
-  }
-  char* buffer() const noexcept { return reinterpret_cast<char*>(slot_->data); }
-  std::size_t size() const noexcept { return FILE_BLOCK_SIZE; }
-  // Hands the first n bytes of the buffer to the writer and makes the next
-  // free buffer current; the writer's failure once it has stopped on one.
-  OutputFailure submit(std::size_t n) noexcept {
-    slot_->length = static_cast<ssize_t>(n);
-    ring_.publish(false);
-    slot_ = ring_.to_fill();
-    if (slot_ == nullptr) return failure_;  // set before the writer halted the ring
-    return {};
-  }
-  // Waits until everything submitted is written and the writer has ended;
-  // its failure, if any. The output is the calling thread's again after.
-  OutputFailure finish() noexcept {
-    if (running_) {
-      ring_.end();
-      pthread_join(thread_, nullptr);
-      running_ = false;
-    }
-    return failure_;
-  }
-  // Ends the writer without writing what is left, and waits for it.
-  void stop() noexcept {
-    if (!running_) return;
-    ring_.halt();
-    pthread_join(thread_, nullptr);
-    running_ = false;
-  }
-
- private:
-  static void* run(void* self) {
-    static_cast<ThreadedOutput*>(self)->write_all();
-    return nullptr;
-  }
-  void write_all() noexcept {
-    for (;;) {
-      Slot* slot = ring_.to_take();
-      if (slot == nullptr) return;
-      const OutputFailure failure =
-          output_.write(reinterpret_cast<const char*>(slot->data), static_cast<std::size_t>(slot->length));
-      if (failure.step != OutputStep::None) {
-        failure_ = failure;
-        ring_.halt();
-        return;
-      }
-      ring_.release();
-    }
-  }
-
-  OutputFile& output_;
-  Buffer storage_;
-  Ring ring_;
-  Slot* slot_ = nullptr;  // the buffer being converted into
-  OutputFailure failure_;
-  pthread_t thread_;
-  bool running_ = false;
-};
-
 // Inputs of at most this size are converted without threads: starting
 // them would cost more than the overlap gains.
-constexpr off_t THREADED_MIN_INPUT = 2 * static_cast<off_t>(FILE_BLOCK_SIZE);
+constexpr off_t POOLED_MIN_INPUT = 2 * static_cast<off_t>(FILE_BLOCK_SIZE);
 
 // The one read loop of the file jobs. Hands `take(block, available,
 // at_end)` each block, after the bytes of a character that the previous
@@ -620,13 +361,7 @@ bool convert_blocks(const InputFile& input, const char* input_path, const Conver
           }
           if (step.status == StepStatus::Unmapped) {
             // No output file is left behind: the job fails before commit.
-            result->path = input_path;
-            result->byte = step.error_offset + 1;
-            result->line = line_here();
-            result->code = step.unmapped_code;
-            fail(result, FileOutcome::Unmapped, "no LaTeX text for U+%04X in '%s' at byte %llu (line %llu)",
-                 static_cast<unsigned>(step.unmapped_code), input_path,
-                 static_cast<unsigned long long>(result->byte), static_cast<unsigned long long>(result->line));
+            fail_unmapped(result, input_path, step.error_offset + 1, line_here(), step.unmapped_code);
             return TAKE_FAILED;
           }
           break;  // Done, or NeedInput with the split character left over
@@ -638,11 +373,125 @@ bool convert_blocks(const InputFile& input, const char* input_path, const Conver
   return read_all;
 }
 
+// The conversion of a regular file by a pool of worker threads. This
+// thread reads the input into chunks, each cut at its last restart point
+// (the bytes after it begin the next chunk), submits them, and writes their
+// outputs in order as they come back, while the workers convert the chunks
+// after them. A chunk without a restart point ends before its last
+// character begins, and the next chunk continues its chain. True when the
+// whole input was converted and written; else the result says why, and
+// every worker has been stopped.
+template <class Failed>
+bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool& pool,
+                       OutputFile& output, InterruptCheck interrupted, void* context, FileJobResult* result,
+                       Failed&& failed) {
+  const std::size_t chunk_size = pool.chunk_size();
+  // The bytes read after the last chunk's end, which begin the next one.
+  Buffer rest(chunk_size);
+  std::size_t rest_count = 0;
+  std::uint64_t rest_start = 0;
+  bool next_fresh = true;
+  bool input_ended = false;
+  std::uint64_t written = 0;  // chunks whose output is written
+  std::uint64_t since_check = 0;
+
+  for (;;) {
+    // Every free slot takes the next chunk of the input.
+    while (!input_ended && pool.submitted() - written < pool.slots()) {
+      Chunk& chunk = pool.chunk(pool.submitted());
+      if (rest_count > 0) std::memcpy(chunk.input, rest.data(), rest_count);
+      std::size_t have = rest_count;
+      while (have < chunk_size) {
+        const ssize_t got = read(input.fd, chunk.input + have, chunk_size - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          fail_file(result, "read", input_path, errno);
+          pool.stop();
+          return false;
+        }
+        if (got == 0) {
+          input_ended = true;
+          break;
+        }
+        have += static_cast<std::size_t>(got);
+      }
+      std::size_t length = have;
+      bool at_restart = false;
+      if (!input_ended) {
+        length = last_restart_point(chunk.input, have);
+        at_restart = length > 0;
+        if (!at_restart) {
+          // No restart point: cut before the last character that starts
+          // in the last few bytes, so the chain's next chunk gets it whole.
+          length = have;
+          for (std::size_t back = 1; back <= FILE_CARRY_MAX && back < have; ++back) {
+            if ((chunk.input[have - back] & 0xC0u) != 0x80u) {
+              length = have - back;
+              break;
+            }
+          }
+        }
+      }
+      chunk.length = length;
+      chunk.start = rest_start;
+      chunk.fresh = next_fresh;
+      chunk.at_end = input_ended || at_restart;
+      next_fresh = chunk.at_end;
+      rest_count = have - length;
+      if (rest_count > 0) std::memcpy(rest.data(), chunk.input + length, rest_count);
+      rest_start += length;
+      pool.submit();
+    }
+    if (written == pool.submitted()) break;
+
+    Chunk& done = pool.take(written);
+    if (done.outcome != ChunkOutcome::Converted) {
+      pool.stop();
+      if (done.outcome == ChunkOutcome::OutOfMemory) {
+        fail(result, FileOutcome::OutOfMemory, "out of memory while converting '%s'", input_path);
+        return false;
+      }
+      if (done.outcome == ChunkOutcome::Stuck) {
+        fail(result, FileOutcome::Internal, "unexpected failure while converting '%s'", input_path);
+        return false;
+      }
+      const StepResult& step = done.failure;
+      std::uint64_t line_feeds = 0;
+      if (!recount_line_feeds(input.fd, step.error_offset, done.output, done.capacity, &line_feeds)) {
+        fail_file(result, "read", input_path, errno != 0 ? errno : EIO);
+        return false;
+      }
+      if (step.status == StepStatus::Invalid) {
+        fail_encoding(result, input_path, step.error_offset + 1, line_feeds + 1, step.error);
+      } else {
+        fail_unmapped(result, input_path, step.error_offset + 1, line_feeds + 1, step.unmapped_code);
+      }
+      return false;
+    }
+    if (failed(output.write(done.output, done.produced))) {
+      pool.stop();
+      return false;
+    }
+    ++written;
+    since_check += done.length;
+    if (since_check >= FILE_INTERRUPT_EVERY) {
+      since_check = 0;
+      if (interrupted != nullptr && interrupted(context)) {
+        pool.stop();
+        fail(result, FileOutcome::Interrupted, "interrupted");
+        return false;
+      }
+    }
+  }
+  pool.stop();
+  return true;
+}
+
 }  // namespace
 
 void convert_file(const char* input_path, const char* output_path, const ConverterState& rules,
                   InterruptCheck interrupted, void* context, FileJobResult* result,
-                  bool durable) noexcept {
+                  bool durable, unsigned threads) noexcept {
   run_file_job(input_path, "converting", result, [&](const InputFile& input) {
     OutputFile output;
     output.set_wait_check(interrupted, context);
@@ -657,41 +506,18 @@ void convert_file(const char* input_path, const char* output_path, const Convert
     };
     if (failed(output.open(output_path, input.identity, durable))) return;
 
-    // Where both ends are plain files (and the input is more than a few
-    // blocks), a reader and a writer thread overlap the reads and writes
-    // with the conversion.
-    if (!input.polled && !output.may_wait() && input.size > THREADED_MIN_INPUT) {
-      ThreadedOutput sink(output);
-      ThreadedInput source(input.fd);
-      if (sink.start() && source.start()) {
-        std::size_t pending = 0;
-        const bool read_all =
-            convert_blocks(input, input_path, rules, source, sink, &pending, interrupted, context, result, failed);
-        source.stop();
-        if (!read_all) {
-          // What was submitted before the failure would have been written
-          // before it was met: a write failure among it comes first. An
-          // interrupt does not wait for the rest to be written.
-          if (result->outcome == FileOutcome::Interrupted) {
-            sink.stop();
-          } else {
-            const OutputFailure earlier = sink.finish();
-            if (earlier.step != OutputStep::None) {
-              result->byte = 0;
-              result->line = 0;
-              result->code = 0;
-              failed(earlier);
-            }
-          }
-          return;
-        }
-        if (pending > 0 && failed(sink.submit(pending))) return;
-        if (failed(sink.finish())) return;
+    // A large regular file, written to a file that never makes us wait, is
+    // converted by worker threads, chunk by chunk, while this thread reads
+    // and writes.
+    if (threads > 0 && !input.polled && !output.may_wait() && input.size > POOLED_MIN_INPUT) {
+      ChunkPool pool(rules, 2 * threads + 2, FILE_BLOCK_SIZE);
+      if (pool.start(threads) > 0) {
+        if (!convert_in_chunks(input, input_path, pool, output, interrupted, context, result, failed)) return;
         if (failed(output.commit())) return;
         result->outcome = FileOutcome::Done;
         return;
       }
-      // A thread could not be started: the job runs in this thread alone.
+      // No thread could be started: the job runs in this thread alone.
       // Neither file has been read or written yet.
     }
 

@@ -59,12 +59,13 @@ static_assert(std::is_trivially_destructible<FileJobResult>::value,
 // `durable`: the output is flushed
 // to disk before it replaces the old one, and the replacement after (see
 // OutputFile::open()).
-// The job may read and write in two threads of its own, which have ended
-// when it returns; `interrupted` is only ever called from the calling
-// thread.
+// `threads`: how many worker threads may convert a large regular file
+// while the calling thread reads and writes (0: none, the job runs in the
+// calling thread alone); they have ended when the job returns, and
+// `interrupted` is only ever called from the calling thread.
 void convert_file(const char* input_path, const char* output_path, const ConverterState& rules,
                   InterruptCheck interrupted, void* context, FileJobResult* result,
-                  bool durable = true) noexcept;
+                  bool durable = true, unsigned threads = 0) noexcept;
 
 // Scans the file at path in blocks, so memory does not grow with its size
 // (beyond the summary). On any outcome but Done the summary holds what was

@@ -1,0 +1,212 @@
+#include "core/files/chunk_pool.h"
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// A chunk's output starts with room for the expansion of the densest text
+// that is common (markup for most characters of a non-Latin script), so
+// that most chunks never regrow it.
+constexpr std::size_t OUTPUT_PER_INPUT = 3;
+
+// Starts run(arg) in a new thread with every signal blocked, so that the
+// signals meant for the process (SIGINT above all) keep going to the
+// calling thread.
+bool start_thread(pthread_t* thread, void* (*run)(void*), void* arg) noexcept {
+  sigset_t all, previous;
+  sigfillset(&all);
+  if (pthread_sigmask(SIG_SETMASK, &all, &previous) != 0) return false;
+  pthread_attr_t attributes;
+  bool started = false;
+  if (pthread_attr_init(&attributes) == 0) {
+    // The converter's calls are few and shallow.
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    started = pthread_create(thread, &attributes, run, arg) == 0;
+    pthread_attr_destroy(&attributes);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return started;
+}
+
+// Makes room for at least `least` more bytes after the chunk's output;
+// false when the memory is not there.
+bool grow_output(Chunk& chunk, std::size_t least) noexcept {
+  std::size_t wanted = chunk.capacity * 2;
+  if (wanted < chunk.produced + least) wanted = chunk.produced + least;
+  void* grown = std::realloc(chunk.output, wanted);
+  if (grown == nullptr) return false;
+  chunk.output = static_cast<char*>(grown);
+  chunk.capacity = wanted;
+  return true;
+}
+
+}  // namespace
+
+ChunkPool::ChunkPool(const ConverterState& rules, unsigned slots, std::size_t chunk_size)
+    : slot_count_(slots), chunk_size_(chunk_size), chunks_(nullptr), inputs_(nullptr), threads_(nullptr) {
+  rules_.math = rules.math;
+  rules_.spaces = rules.spaces;
+  rules_.from = rules.from;
+  rules_.fallback = rules.fallback;
+  rules_.protect_units = rules.protect_units;
+  chunks_ = new Chunk[slots];
+  inputs_ = new (std::nothrow) unsigned char[static_cast<std::size_t>(slots) * (CHUNK_LEAD_ROOM + chunk_size)];
+  if (inputs_ == nullptr) {
+    delete[] chunks_;
+    throw std::bad_alloc();
+  }
+  for (unsigned i = 0; i < slots; ++i) {
+    chunks_[i].input = inputs_ + i * (CHUNK_LEAD_ROOM + chunk_size) + CHUNK_LEAD_ROOM;
+  }
+}
+
+ChunkPool::~ChunkPool() {
+  stop();
+  if (ready_) {
+    pthread_cond_destroy(&changed_);
+    pthread_mutex_destroy(&lock_);
+  }
+  for (unsigned i = 0; i < slot_count_; ++i) std::free(chunks_[i].output);
+  delete[] chunks_;
+  delete[] inputs_;
+  delete[] threads_;
+}
+
+unsigned ChunkPool::start(unsigned workers) noexcept {
+  if (workers == 0) return 0;
+  if (pthread_mutex_init(&lock_, nullptr) != 0) return 0;
+  if (pthread_cond_init(&changed_, nullptr) != 0) {
+    pthread_mutex_destroy(&lock_);
+    return 0;
+  }
+  ready_ = true;
+  threads_ = new (std::nothrow) pthread_t[workers];
+  if (threads_ == nullptr) return 0;
+  while (running_ < workers && start_thread(&threads_[running_], &ChunkPool::run, this)) ++running_;
+  return running_;
+}
+
+void ChunkPool::submit() noexcept {
+  pthread_mutex_lock(&lock_);
+  chunk(submitted_).converted = false;
+  ++submitted_;
+  pthread_cond_broadcast(&changed_);
+  pthread_mutex_unlock(&lock_);
+}
+
+Chunk& ChunkPool::take(std::uint64_t n) noexcept {
+  Chunk& wanted = chunk(n);
+  pthread_mutex_lock(&lock_);
+  while (!wanted.converted) pthread_cond_wait(&changed_, &lock_);
+  pthread_mutex_unlock(&lock_);
+  return wanted;
+}
+
+void ChunkPool::stop() noexcept {
+  if (running_ == 0) return;
+  pthread_mutex_lock(&lock_);
+  halted_ = true;
+  pthread_cond_broadcast(&changed_);
+  pthread_mutex_unlock(&lock_);
+  for (unsigned i = 0; i < running_; ++i) pthread_join(threads_[i], nullptr);
+  running_ = 0;
+}
+
+void* ChunkPool::run(void* self) {
+  static_cast<ChunkPool*>(self)->work();
+  return nullptr;
+}
+
+void ChunkPool::work() noexcept {
+  // The state of the chain this worker converts, and the bytes of a
+  // character that its last chunk ended in.
+  ConverterState state;
+  unsigned char carried[CHUNK_LEAD_ROOM];
+  std::size_t carried_count = 0;
+  bool owns_chain = false;
+  for (;;) {
+    pthread_mutex_lock(&lock_);
+    while (!halted_ && (next_ == submitted_ || (chain_held_ && !owns_chain))) {
+      pthread_cond_wait(&changed_, &lock_);
+    }
+    if (halted_) {
+      pthread_mutex_unlock(&lock_);
+      return;
+    }
+    Chunk& chunk = this->chunk(next_++);
+    // A chunk that does not end at a restart point binds the next one to
+    // this worker, which alone has the state to convert it with.
+    owns_chain = !chunk.at_end;
+    chain_held_ = owns_chain;
+    pthread_mutex_unlock(&lock_);
+
+    if (chunk.fresh) {
+      state = rules_;
+      state.offset = chunk.start;
+      carried_count = 0;
+    }
+    convert(chunk, state, carried, &carried_count);
+
+    pthread_mutex_lock(&lock_);
+    chunk.converted = true;
+    pthread_cond_broadcast(&changed_);
+    pthread_mutex_unlock(&lock_);
+  }
+}
+
+void ChunkPool::convert(Chunk& chunk, ConverterState& state, unsigned char* carried,
+                        std::size_t* carried_count) noexcept {
+  chunk.produced = 0;
+  chunk.outcome = ChunkOutcome::Converted;
+  const unsigned char* in = chunk.input;
+  std::size_t n = chunk.length;
+  if (*carried_count > 0) {
+    in -= *carried_count;
+    std::memcpy(chunk.input - *carried_count, carried, *carried_count);
+    n += *carried_count;
+    *carried_count = 0;
+  }
+  if (chunk.capacity < CONVERTER_MIN_ROOM &&
+      !grow_output(chunk, OUTPUT_PER_INPUT * chunk_size_ + CONVERTER_MIN_ROOM)) {
+    chunk.outcome = ChunkOutcome::OutOfMemory;
+    return;
+  }
+  std::size_t position = 0;
+  for (;;) {
+    const StepResult step = convert_step(state, in + position, n - position, chunk.output + chunk.produced,
+                                         chunk.capacity - chunk.produced, chunk.at_end);
+    position += step.consumed;
+    chunk.produced += step.produced;
+    switch (step.status) {
+      case StepStatus::OutputFull:
+        if (!grow_output(chunk, 2 * CONVERTER_MIN_ROOM)) {
+          chunk.outcome = ChunkOutcome::OutOfMemory;
+          return;
+        }
+        continue;
+      case StepStatus::Done:
+        return;
+      case StepStatus::NeedInput: {
+        // The chunk ends inside a character, which the chain's next chunk
+        // completes (or shows to be cut short).
+        const std::size_t left = n - position;
+        if (left > CHUNK_LEAD_ROOM) {
+          chunk.outcome = ChunkOutcome::Stuck;
+          return;
+        }
+        std::memcpy(carried, in + position, left);
+        *carried_count = left;
+        return;
+      }
+      case StepStatus::Invalid:
+      case StepStatus::Unmapped:
+        chunk.outcome = ChunkOutcome::Failed;
+        chunk.failure = step;
+        return;
+    }
+  }
+}

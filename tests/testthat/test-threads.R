@@ -1,0 +1,91 @@
+# Large files are converted chunk by chunk by worker threads, each chunk cut
+# where a line begins. Whatever the number of threads, the output is the
+# bytes of one conversion of the whole text, and a failure is the one that
+# one thread meets first.
+
+# A few megabytes in which line ends meet everything that a conversion
+# carries from one character to the next: a text ending in a control word,
+# math runs on both sides, a base letter and a mark, marks and letters of
+# other scripts at a line's start, CR LF, ligature pairs.
+threaded_text <- function() {
+  corpus <- vapply(list.files(test_path("fixtures", "corpus"), full.names = TRUE), function(path) {
+    text <- readChar(path, file.size(path), useBytes = TRUE)
+    Encoding(text) <- "UTF-8"
+    text
+  }, "")
+  seams <- c("\u00e6\nx", "x\u2264\n\u2265y", "e\n\u0301a", "\u03bd\n\u03bd", "\\\n-", "-\n-",
+             "\u00e6\r\n\u05d0", "\u2264\n", "\n\u0300", "\u200f\n\u4e2d", "t\u0323\n\u1e17")
+  unit <- paste(c(corpus, seams), collapse = "\n")
+  paste(rep(unit, ceiling(3e6 / nchar(unit, "bytes"))), collapse = "")
+}
+
+convert_with_threads <- function(input, threads, ...) {
+  withr::local_options(inkmorph.threads = threads)
+  out <- withr::local_tempfile()
+  inkmorph_file(input, out, ...)
+  read_bytes(out)
+}
+
+test_that("every number of threads writes the bytes of one conversion", {
+  text <- threaded_text()
+  # A line with no line feed in it, and lines that each begin with a mark,
+  # leave no place to cut: one thread converts them, chunk after chunk.
+  one_line <- gsub("\n", " ", text, fixed = TRUE)
+  marked_lines <- gsub("\n", "\n\u0301", text, fixed = TRUE)
+  settings <- list(list(), list(from = "latex"), list(from = "bibtex", math = "dollar"),
+                   list(from = "table"), list(from = "table", math = "ensuremath", spaces = "keep"),
+                   list(math = "bare", spaces = "bare", fallback = "drop"), list(fallback = "keep"))
+  for (case in list(text = text, one_line = one_line, marked_lines = marked_lines)) {
+    input <- local_bytes_file(utf8_bytes(case))
+    for (s in settings) {
+      expected <- utf8_bytes(do.call(to_latex, c(list(case), s)))
+      label <- paste(c(substr(case, 1, 0), names(s), unlist(s)), collapse = " ")
+      for (threads in c(0L, 1L, 3L)) {
+        expect_identical(do.call(convert_with_threads, c(list(input, threads), s)), expected,
+                         label = paste(label, "threads", threads))
+      }
+    }
+  }
+})
+
+test_that("a failure late in a threaded conversion is the first one, with its byte and line", {
+  dir <- local_dir()
+  input <- file.path(dir, "in.txt")
+  output <- file.path(dir, "out.tex")
+  lines <- rep("<a\u00e9 \u03bd some running text", 2e5)
+  # Two faults, far apart: the first one is reported.
+  bad <- lapply(lines, function(line) c(utf8_bytes(line), as.raw(0x0a)))
+  bad[[150001]] <- c(charToRaw("an invalid "), as.raw(0xff), charToRaw(" byte\n"))
+  bad[[190001]] <- c(charToRaw("another "), as.raw(0xfe), as.raw(0x0a))
+  writeBin(unlist(bad), input)
+  writeLines("precious", output)
+  messages <- vapply(c(0L, 3L), function(threads) {
+    withr::local_options(inkmorph.threads = threads)
+    conditionMessage(expect_error(inkmorph_file(input, output), class = "inkmorph_error_encoding"))
+  }, "")
+  expect_identical(messages[[2]], messages[[1]])
+  expect_match(messages[[1]], "(line 150001)", fixed = TRUE)
+  # An unmapped character under fallback "error", likewise.
+  unmapped <- lines
+  unmapped[170001] <- "a character without a text: \U0001F600"
+  writeBin(charToRaw(enc2utf8(paste(unmapped, collapse = "\n"))), input)
+  messages <- vapply(c(0L, 3L), function(threads) {
+    withr::local_options(inkmorph.threads = threads)
+    conditionMessage(expect_error(inkmorph_file(input, output, fallback = "error"),
+                                  class = "inkmorph_error_unmapped"))
+  }, "")
+  expect_identical(messages[[2]], messages[[1]])
+  expect_match(messages[[1]], "U\\+1F600 .* \\(line 170001\\)")
+  expect_identical(readLines(output), "precious")
+  expect_identical(dir_listing(dir), c("in.txt", "out.tex"))
+})
+
+test_that("the number of threads is checked", {
+  input <- local_bytes_file(charToRaw("a"))
+  out <- withr::local_tempfile()
+  for (wrong in list(-1, 1.5, "2", c(1, 2), NA)) {
+    withr::local_options(inkmorph.threads = wrong)
+    expect_error(inkmorph_file(input, out), "options(inkmorph.threads)", fixed = TRUE,
+                 class = "inkmorph_error_argument")
+  }
+})
