@@ -153,5 +153,5 @@ to_latex <- function(x, from = c("text", "latex", "table", "bibtex"), math = c("
   knitr_note_text(x)
   check_character(x, "x")
   codes <- conversion_codes(from, math, spaces, fallback)
-  .Call(C_ToLatex, x, codes$from, codes$math, codes$spaces, codes$fallback)
+  .Call(C_ToLatex, x, codes$from, codes$math, codes$spaces, codes$fallback, conversion_threads())
 }

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
+#include "core/convert/chunked_text.h"
 #include "core/convert/stream_converter.h"
 #include "core/files/file_jobs.h"
 #include "r/arguments.h"
@@ -36,27 +38,57 @@ void copy_shape(SEXP from, SEXP to) {
   if (dimnames != R_NilValue) Rf_setAttrib(to, R_DimNamesSymbol, dimnames);
 }
 
-// The new size of the output buffer when it is full after `produced` bytes
-// of output for `consumed` of the element's `length` input bytes: the output
-// so far plus the rest of the input at the rate seen so far and a sixteenth
-// more, so that text of one kind is converted with one regrowth; at least
-// half as much again as now, so that a text whose rate changes needs few.
-std::size_t grown_capacity(std::size_t capacity, std::size_t produced, std::size_t consumed,
-                           std::size_t length) {
-  const std::size_t rest = length > consumed ? length - consumed : 0;
-  const double rate = consumed > 0 ? static_cast<double>(produced) / static_cast<double>(consumed) : 2.0;
-  const double estimate = static_cast<double>(produced) + static_cast<double>(rest) * rate * 1.0625 +
-                          static_cast<double>(CONVERTER_MIN_ROOM) + 4096.0;
-  const double least = static_cast<double>(capacity) * 1.5;
-  return static_cast<std::size_t>(estimate > least ? estimate : least);
-}
+// Elements of at least this many bytes are converted by worker threads.
+constexpr std::size_t CHUNKED_ELEMENT_MIN = 1u << 20;
 
-// The worker threads of a file conversion when the caller names none: one
+// The worker threads of a conversion when the caller names none: one
 // fewer than the processors online, from 1 to 4.
 unsigned default_threads() {
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   if (online <= 2) return 1;
   return online - 1 > 4 ? 4u : static_cast<unsigned>(online - 1);
+}
+
+// The `threads` argument of the entry points: NA for the default, else a
+// count from 0.
+unsigned threads_argument(SEXP threads) {
+  if (TYPEOF(threads) != INTSXP || XLENGTH(threads) != 1 ||
+      (INTEGER(threads)[0] != NA_INTEGER && INTEGER(threads)[0] < 0)) {
+    raise_error("inkmorph_error_argument", "`threads` must be one whole number of 0 or more, or NA");
+  }
+  const int count = INTEGER(threads)[0];
+  return count == NA_INTEGER ? default_threads() : static_cast<unsigned>(count);
+}
+
+void release_malloced(void* memory) { std::free(memory); }
+
+// The string of a long element converted by worker threads; nullptr when
+// no thread could be started (the caller converts it alone). Raises the
+// element's error, or the interrupt, once the workers are gone.
+SEXP convert_element_in_chunks(const unsigned char* text, std::size_t length, R_xlen_t index,
+                               const ConverterState& rules, unsigned threads) {
+  const ChunkedResult done =
+      convert_in_chunks(text, length, rules, threads, MAX_STRING_BYTES, &interrupt_requested, nullptr);
+  switch (done.outcome) {
+    case ChunkedOutcome::Done: break;
+    case ChunkedOutcome::NoThreads: return nullptr;
+    case ChunkedOutcome::Failed:
+      if (done.failure.status == StepStatus::Unmapped) {
+        raise_element_unmapped_error(index, text, done.failure.error_offset, done.failure.unmapped_code);
+      }
+      raise_element_encoding_error(index, text, done.failure.error_offset, done.failure.error);
+    case ChunkedOutcome::TooLong: raise_size_error(index);
+    case ChunkedOutcome::Interrupted: signal_interrupt();
+    case ChunkedOutcome::OutOfMemory:
+      raise_errorf("inkmorph_error_memory", "out of memory while converting element %lld of `x`",
+                   static_cast<long long>(index) + 1);
+    case ChunkedOutcome::Internal:
+      raise_errorf("inkmorph_error_internal", "unexpected failure while converting element %lld of `x`",
+                   static_cast<long long>(index) + 1);
+  }
+  const cetype_t encoding = done.wrote_non_ascii ? CE_UTF8 : CE_NATIVE;
+  auto make = [&]() -> SEXP { return Rf_mkCharLenCE(done.output, static_cast<int>(done.produced), encoding); };
+  return with_release(release_malloced, done.output, make);
 }
 
 SEXP convert_file_entry(SEXP in, SEXP out, const ConverterState& rules, bool durable, unsigned threads) {
@@ -78,13 +110,14 @@ SEXP convert_file_entry(SEXP in, SEXP out, const ConverterState& rules, bool dur
 
 }  // namespace
 
-SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback) {
+SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP threads) {
   require_character(x, "x");
   const InputMode mode = input_mode_argument(from);
   const bool protect_units = protects_units_argument(from);
   const MathStyle style = math_style_argument(math);
   const SpaceStyle space_style = space_style_argument(spaces);
   const Fallback fallback_rule = fallback_argument(fallback);
+  const unsigned workers = threads_argument(threads);
   const R_xlen_t n = Rf_xlength(x);
 
   SEXP result = PROTECT(Rf_allocVector(STRSXP, n));
@@ -107,6 +140,21 @@ SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback) {
     std::size_t length = 0;
     const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, i, &length));
 
+    ConverterState state;
+    state.math = style;
+    state.spaces = space_style;
+    state.from = mode;
+    state.protect_units = protect_units;
+    state.fallback = fallback_rule;
+    if (workers > 0 && length >= CHUNKED_ELEMENT_MIN) {
+      const SEXP converted = convert_element_in_chunks(text, length, i, state, workers);
+      if (converted != nullptr) {
+        SET_STRING_ELT(result, i, converted);
+        vmaxset(vmax);
+        continue;
+      }
+    }
+
     // Most text grows little (accents, a few symbols): room for a quarter
     // more than the input is made at once, so it needs no regrowth.
     const std::size_t first_guess = length + length / 4 + CONVERTER_MIN_ROOM;
@@ -115,12 +163,6 @@ SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback) {
       capacity = first_guess;
     }
 
-    ConverterState state;
-    state.math = style;
-    state.spaces = space_style;
-    state.from = mode;
-    state.protect_units = protect_units;
-    state.fallback = fallback_rule;
     std::size_t produced = 0;
     walk_element(text, length, i, since_check, [&](const unsigned char* p, std::size_t size, bool at_end) {
       char* out = reinterpret_cast<char*>(RAW(buffer));
@@ -176,13 +218,7 @@ SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SE
   if (TYPEOF(durable) != LGLSXP || XLENGTH(durable) != 1 || LOGICAL(durable)[0] == NA_LOGICAL) {
     raise_error("inkmorph_error_argument", "`durable` must be TRUE or FALSE");
   }
-  if (TYPEOF(threads) != INTSXP || XLENGTH(threads) != 1 ||
-      (INTEGER(threads)[0] != NA_INTEGER && INTEGER(threads)[0] < 0)) {
-    raise_error("inkmorph_error_argument", "`threads` must be one whole number of 0 or more, or NA");
-  }
-  const int count = INTEGER(threads)[0];
-  return convert_file_entry(in, out, rules, LOGICAL(durable)[0] != 0,
-                            count == NA_INTEGER ? default_threads() : static_cast<unsigned>(count));
+  return convert_file_entry(in, out, rules, LOGICAL(durable)[0] != 0, threads_argument(threads));
 }
 
 // The table's own rule with both styles bare: the exact bytes of the table.

@@ -4,7 +4,7 @@
 # 4 error.
 
 convert_rules <- function(x, from = 1L, math = 2L, spaces = 2L, fallback = 1L) {
-  .Call(inkmorph:::C_ToLatex, enc2utf8(x), from, math, spaces, fallback)
+  .Call(inkmorph:::C_ToLatex, enc2utf8(x), from, math, spaces, fallback, NA_integer_)
 }
 
 convert_rules_file <- function(x, from = 1L, math = 2L, spaces = 2L, fallback = 1L) {

@@ -26,7 +26,12 @@ convert_with_threads <- function(input, threads, ...) {
   read_bytes(out)
 }
 
-test_that("every number of threads writes the bytes of one conversion", {
+string_with_threads <- function(text, threads, ...) {
+  withr::local_options(inkmorph.threads = threads)
+  to_latex(text, ...)
+}
+
+test_that("every number of threads gives the bytes of one conversion, file and string alike", {
   text <- threaded_text()
   # A line with no line feed in it, and lines that each begin with a mark,
   # leave no place to cut: one thread converts them, chunk after chunk.
@@ -38,11 +43,13 @@ test_that("every number of threads writes the bytes of one conversion", {
   for (case in list(text = text, one_line = one_line, marked_lines = marked_lines)) {
     input <- local_bytes_file(utf8_bytes(case))
     for (s in settings) {
-      expected <- utf8_bytes(do.call(to_latex, c(list(case), s)))
-      label <- paste(c(substr(case, 1, 0), names(s), unlist(s)), collapse = " ")
+      expected <- do.call(string_with_threads, c(list(case, 0L), s))
+      label <- paste(c(names(s), unlist(s)), collapse = " ")
+      expect_identical(do.call(string_with_threads, c(list(case, 3L), s)), expected,
+                       label = paste(label, "string, threads 3"))
       for (threads in c(0L, 1L, 3L)) {
-        expect_identical(do.call(convert_with_threads, c(list(input, threads), s)), expected,
-                         label = paste(label, "threads", threads))
+        expect_identical(do.call(convert_with_threads, c(list(input, threads), s)), utf8_bytes(expected),
+                         label = paste(label, "file, threads", threads))
       }
     }
   }
@@ -78,6 +85,16 @@ test_that("a failure late in a threaded conversion is the first one, with its by
   expect_match(messages[[1]], "U\\+1F600 .* \\(line 170001\\)")
   expect_identical(readLines(output), "precious")
   expect_identical(dir_listing(dir), c("in.txt", "out.tex"))
+
+  # One long string fails as it does in one thread, with the same fields.
+  text <- rawToChar(readBin(input, "raw", file.size(input)))
+  Encoding(text) <- "UTF-8"
+  errors <- lapply(c(0L, 3L), function(threads) {
+    expect_error(string_with_threads(c("x", text), threads, fallback = "error"), class = "inkmorph_error_unmapped")
+  })
+  expect_identical(conditionMessage(errors[[2]]), conditionMessage(errors[[1]]))
+  expect_identical(errors[[2]][c("element", "byte", "line", "code")], errors[[1]][c("element", "byte", "line", "code")])
+  expect_equal(errors[[1]]$line, 170001)
 })
 
 test_that("the number of threads is checked", {

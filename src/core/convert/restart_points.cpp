@@ -16,3 +16,13 @@ std::size_t last_restart_point(const unsigned char* text, std::size_t n) noexcep
   }
   return 0;
 }
+
+std::size_t chunk_length(const unsigned char* text, std::size_t n, bool* at_restart) noexcept {
+  const std::size_t restart = last_restart_point(text, n);
+  *at_restart = restart > 0;
+  if (restart > 0) return restart;
+  for (std::size_t back = 1; back <= 4 && back < n; ++back) {
+    if ((text[n - back] & 0xC0u) != 0x80u) return n - back;
+  }
+  return n;
+}

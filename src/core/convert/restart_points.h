@@ -15,4 +15,11 @@
 // is not a combining mark; 0 when there is none.
 std::size_t last_restart_point(const unsigned char* text, std::size_t n) noexcept;
 
+// How much of the n bytes at `text`, which the text goes on after, to take
+// as one chunk: up to the last restart point (*at_restart true), or, where
+// there is none, up to the start of the last character that begins in the
+// last four bytes, so that the chunk after it, which continues its state,
+// gets that character whole.
+std::size_t chunk_length(const unsigned char* text, std::size_t n, bool* at_restart) noexcept;
+
 #endif

@@ -29,7 +29,7 @@
 #include <string>
 
 #include "core/convert/restart_points.h"
-#include "core/files/chunk_pool.h"
+#include "core/convert/chunk_pool.h"
 #include "core/files/output_file.h"
 
 namespace {
@@ -385,7 +385,7 @@ template <class Failed>
 bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool& pool,
                        OutputFile& output, InterruptCheck interrupted, void* context, FileJobResult* result,
                        Failed&& failed) {
-  const std::size_t chunk_size = pool.chunk_size();
+  const std::size_t chunk_size = pool.input_size();
   // The bytes read after the last chunk's end, which begin the next one.
   Buffer rest(chunk_size);
   std::size_t rest_count = 0;
@@ -399,10 +399,12 @@ bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool
     // Every free slot takes the next chunk of the input.
     while (!input_ended && pool.submitted() - written < pool.slots()) {
       Chunk& chunk = pool.chunk(pool.submitted());
-      if (rest_count > 0) std::memcpy(chunk.input, rest.data(), rest_count);
+      unsigned char* const buffer = pool.input_buffer(pool.submitted());
+      chunk.input = buffer;
+      if (rest_count > 0) std::memcpy(buffer, rest.data(), rest_count);
       std::size_t have = rest_count;
       while (have < chunk_size) {
-        const ssize_t got = read(input.fd, chunk.input + have, chunk_size - have);
+        const ssize_t got = read(input.fd, buffer + have, chunk_size - have);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
           fail_file(result, "read", input_path, errno);
@@ -415,23 +417,8 @@ bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool
         }
         have += static_cast<std::size_t>(got);
       }
-      std::size_t length = have;
       bool at_restart = false;
-      if (!input_ended) {
-        length = last_restart_point(chunk.input, have);
-        at_restart = length > 0;
-        if (!at_restart) {
-          // No restart point: cut before the last character that starts
-          // in the last few bytes, so the chain's next chunk gets it whole.
-          length = have;
-          for (std::size_t back = 1; back <= FILE_CARRY_MAX && back < have; ++back) {
-            if ((chunk.input[have - back] & 0xC0u) != 0x80u) {
-              length = have - back;
-              break;
-            }
-          }
-        }
-      }
+      const std::size_t length = input_ended ? have : chunk_length(buffer, have, &at_restart);
       chunk.length = length;
       chunk.start = rest_start;
       chunk.fresh = next_fresh;
@@ -510,7 +497,10 @@ void convert_file(const char* input_path, const char* output_path, const Convert
     // converted by worker threads, chunk by chunk, while this thread reads
     // and writes.
     if (threads > 0 && !input.polled && !output.may_wait() && input.size > POOLED_MIN_INPUT) {
-      ChunkPool pool(rules, 2 * threads + 2, FILE_BLOCK_SIZE);
+      // A chunk's output starts with room for the expansion of the densest
+      // text that is common (markup for most characters of a non-Latin
+      // script), so that most chunks never regrow it.
+      ChunkPool pool(rules, 2 * threads + 2, FILE_BLOCK_SIZE, 3 * FILE_BLOCK_SIZE);
       if (pool.start(threads) > 0) {
         if (!convert_in_chunks(input, input_path, pool, output, interrupted, context, result, failed)) return;
         if (failed(output.commit())) return;

@@ -37,8 +37,12 @@ enum class ChunkOutcome : std::uint8_t {
 
 struct Chunk {
   // Set by the calling thread before submit().
-  unsigned char* input = nullptr;  // `length` bytes, CHUNK_LEAD_ROOM writable before them
+  // `length` bytes. In place (a text in memory): the previous chunk's
+  // bytes are right before them. Else CHUNK_LEAD_ROOM bytes before them are
+  // writable, for the ones it ended in.
+  const unsigned char* input = nullptr;
   std::size_t length = 0;
+  bool in_place = false;
   std::uint64_t start = 0;  // offset of input[0] in the whole text
   bool fresh = true;        // begins at a restart point or the text's start
   bool at_end = true;       // ends at a restart point or the text's end
@@ -49,14 +53,19 @@ struct Chunk {
   std::size_t produced = 0;
   ChunkOutcome outcome = ChunkOutcome::Converted;
   StepResult failure{};
+  bool wrote_non_ascii = false;  // some output byte of the chunk (or its chain so far) is 0x80 or above
   bool converted = false;
 };
 
 class ChunkPool {
  public:
-  // `slots` chunks may be submitted and not yet taken back; each slot's
-  // input has room for CHUNK_LEAD_ROOM + `chunk_size` bytes.
-  ChunkPool(const ConverterState& rules, unsigned slots, std::size_t chunk_size);
+  // `slots` chunks may be submitted and not yet taken back. With an
+  // `input_size`, each slot has an input buffer of its own (its chunk's
+  // `input` points into it, at room for CHUNK_LEAD_ROOM + `input_size`
+  // bytes, and input_buffer() gives it writable); without, the caller
+  // points each chunk at its text. `output_guess`: the room a slot's output
+  // starts with.
+  ChunkPool(const ConverterState& rules, unsigned slots, std::size_t input_size, std::size_t output_guess);
   ~ChunkPool();
   ChunkPool(const ChunkPool&) = delete;
   ChunkPool& operator=(const ChunkPool&) = delete;
@@ -66,7 +75,11 @@ class ChunkPool {
   unsigned start(unsigned workers) noexcept;
 
   unsigned slots() const noexcept { return slot_count_; }
-  std::size_t chunk_size() const noexcept { return chunk_size_; }
+  std::size_t input_size() const noexcept { return input_size_; }
+  // The n-th submission's own input buffer (see the constructor).
+  unsigned char* input_buffer(std::uint64_t n) noexcept {
+    return inputs_ + (n % slot_count_) * (CHUNK_LEAD_ROOM + input_size_) + CHUNK_LEAD_ROOM;
+  }
 
   // The chunk that the n-th submission fills (n counted from 0). It is the
   // caller's while fewer than slots() chunks are out, counting this one.
@@ -87,7 +100,8 @@ class ChunkPool {
 
   ConverterState rules_;
   unsigned slot_count_;
-  std::size_t chunk_size_;
+  std::size_t input_size_;
+  std::size_t output_guess_;
   Chunk* chunks_;
   unsigned char* inputs_;
   pthread_t* threads_;

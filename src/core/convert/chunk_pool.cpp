@@ -1,4 +1,4 @@
-#include "core/files/chunk_pool.h"
+#include "core/convert/chunk_pool.h"
 
 #include <signal.h>
 
@@ -7,11 +7,6 @@
 #include <new>
 
 namespace {
-
-// A chunk's output starts with room for the expansion of the densest text
-// that is common (markup for most characters of a non-Latin script), so
-// that most chunks never regrow it.
-constexpr std::size_t OUTPUT_PER_INPUT = 3;
 
 // Starts run(arg) in a new thread with every signal blocked, so that the
 // signals meant for the process (SIGINT above all) keep going to the
@@ -46,21 +41,22 @@ bool grow_output(Chunk& chunk, std::size_t least) noexcept {
 
 }  // namespace
 
-ChunkPool::ChunkPool(const ConverterState& rules, unsigned slots, std::size_t chunk_size)
-    : slot_count_(slots), chunk_size_(chunk_size), chunks_(nullptr), inputs_(nullptr), threads_(nullptr) {
+ChunkPool::ChunkPool(const ConverterState& rules, unsigned slots, std::size_t input_size,
+                     std::size_t output_guess)
+    : slot_count_(slots), input_size_(input_size), output_guess_(output_guess), chunks_(nullptr),
+      inputs_(nullptr), threads_(nullptr) {
   rules_.math = rules.math;
   rules_.spaces = rules.spaces;
   rules_.from = rules.from;
   rules_.fallback = rules.fallback;
   rules_.protect_units = rules.protect_units;
   chunks_ = new Chunk[slots];
-  inputs_ = new (std::nothrow) unsigned char[static_cast<std::size_t>(slots) * (CHUNK_LEAD_ROOM + chunk_size)];
-  if (inputs_ == nullptr) {
-    delete[] chunks_;
-    throw std::bad_alloc();
-  }
-  for (unsigned i = 0; i < slots; ++i) {
-    chunks_[i].input = inputs_ + i * (CHUNK_LEAD_ROOM + chunk_size) + CHUNK_LEAD_ROOM;
+  if (input_size > 0) {
+    inputs_ = new (std::nothrow) unsigned char[static_cast<std::size_t>(slots) * (CHUNK_LEAD_ROOM + input_size)];
+    if (inputs_ == nullptr) {
+      delete[] chunks_;
+      throw std::bad_alloc();
+    }
   }
 }
 
@@ -150,6 +146,7 @@ void ChunkPool::work() noexcept {
       carried_count = 0;
     }
     convert(chunk, state, carried, &carried_count);
+    chunk.wrote_non_ascii = state.wrote_non_ascii;
 
     pthread_mutex_lock(&lock_);
     chunk.converted = true;
@@ -166,12 +163,11 @@ void ChunkPool::convert(Chunk& chunk, ConverterState& state, unsigned char* carr
   std::size_t n = chunk.length;
   if (*carried_count > 0) {
     in -= *carried_count;
-    std::memcpy(chunk.input - *carried_count, carried, *carried_count);
+    if (!chunk.in_place) std::memcpy(const_cast<unsigned char*>(in), carried, *carried_count);
     n += *carried_count;
     *carried_count = 0;
   }
-  if (chunk.capacity < CONVERTER_MIN_ROOM &&
-      !grow_output(chunk, OUTPUT_PER_INPUT * chunk_size_ + CONVERTER_MIN_ROOM)) {
+  if (chunk.capacity < CONVERTER_MIN_ROOM && !grow_output(chunk, output_guess_ + CONVERTER_MIN_ROOM)) {
     chunk.outcome = ChunkOutcome::OutOfMemory;
     return;
   }
