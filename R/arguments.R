@@ -74,15 +74,22 @@ check_flag <- function(x, arg) {
   invisible(x)
 }
 
-# How many worker threads convert a large file: the option
-# "inkmorph.threads" (a whole number from 0, where 0 keeps the job in the
-# calling thread), or NA when it is not set, for the native default.
+# How many worker threads convert a large file or string: the option
+# "inkmorph.threads", else the environment variable INKMORPH_THREADS (a
+# whole number from 0, where 0 keeps the work in the calling thread), or
+# NA when neither is set, for the native default.
 conversion_threads <- function() {
   threads <- getOption("inkmorph.threads")
-  if (is.null(threads)) return(NA_integer_)
+  name <- "options(inkmorph.threads)"
+  if (is.null(threads)) {
+    variable <- Sys.getenv("INKMORPH_THREADS")
+    if (!nzchar(variable)) return(NA_integer_)
+    name <- "the environment variable INKMORPH_THREADS"
+    threads <- if (grepl("^[0-9]{1,4}$", variable)) as.numeric(variable) else variable
+  }
   if (!is.numeric(threads) || length(threads) != 1L || is.na(threads) || threads < 0 ||
       threads != trunc(threads) || threads > 1024) {
-    abort_argument("options(inkmorph.threads)", "a whole number from 0 to 1024", threads, scalar = TRUE)
+    abort_argument(name, "a whole number from 0 to 1024", threads, scalar = TRUE)
   }
   as.integer(threads)
 }

@@ -94,6 +94,11 @@
 #' (field `element`), raised as soon as the output passes the limit rather
 #' than after building all of it.
 #'
+#' @section Threads:
+#' An element of a megabyte or more is converted by worker threads, cut
+#' into chunks where lines begin, with the same result as from one thread;
+#' the option `inkmorph.threads` sets how many (see [inkmorph_file()]).
+#'
 #' @param x A character vector.
 #' @param from What `x` holds: `"text"` (the default), `"latex"`,
 #'   `"table"` or `"bibtex"`; see the section below.

@@ -191,6 +191,13 @@ string (2^31 - 1 bytes) is an error of class \code{inkmorph_error_size}
 than after building all of it.
 }
 
+\section{Threads}{
+
+An element of a megabyte or more is converted by worker threads, cut
+into chunks where lines begin, with the same result as from one thread;
+the option \code{inkmorph.threads} sets how many (see \code{\link[=inkmorph_file]{inkmorph_file()}}).
+}
+
 \examples{
 # Data frames, factors and all-NA columns
 df <- data.frame(

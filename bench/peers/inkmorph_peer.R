@@ -25,7 +25,10 @@ if (mode == "file") {
   x <- readChar(input, file.size(input), useBytes = TRUE)
   Encoding(x) <- "UTF-8"
   for (i in seq_len(warmup)) y <- to_latex(x)
+  # The warm-up's result is collected, so that the timed call makes its
+  # string anew instead of finding the same one in R's string cache.
   rm(list = intersect("y", ls()))
+  invisible(gc())
   t0 <- now()
   y <- to_latex(x)
   seconds <- now() - t0

@@ -105,4 +105,11 @@ test_that("the number of threads is checked", {
     expect_error(inkmorph_file(input, out), "options(inkmorph.threads)", fixed = TRUE,
                  class = "inkmorph_error_argument")
   }
+  withr::local_options(inkmorph.threads = NULL)
+  for (wrong in c("-1", "two", "1.5")) {
+    withr::local_envvar(INKMORPH_THREADS = wrong)
+    expect_error(to_latex("a"), "INKMORPH_THREADS", class = "inkmorph_error_argument")
+  }
+  withr::local_envvar(INKMORPH_THREADS = "2")
+  expect_identical(inkmorph:::conversion_threads(), 2L)
 })
