@@ -110,7 +110,10 @@ the conversion runs. A process killed outright (\code{SIGKILL}, \code{SIGTERM})
 cannot remove its temporary file; the next successful conversion to the
 same \code{output} removes the temporary files of this pattern that belong to
 the caller, carry the id of a process that has ended, and are locked by
-none. A live conversion's file is never touched.
+none. A live conversion's file is never touched. (A directory in which
+no such file was found is looked through again only after a second, so
+that a job converting many files into one directory does not list it
+once per file; a file left within that second is removed later.)
 
 Paths are used in the native encoding of the session: a path that it
 cannot represent (a non-ASCII name in a C locale) is an error of class

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +166,80 @@ bool parse_temporary_name(const char* name, const std::string& prefix, long* pid
   if (*end != '-' || std::strlen(end + 1) != 6) return false;
   *pid = value;
   return true;
+}
+
+// Whether `name` has the form of any target's temporary file,
+// ".<name>.inkmorph-<pid>-XXXXXX", and the pid it carries.
+bool looks_temporary(const char* name, long* pid) {
+  if (name[0] != '.') return false;
+  const char* marker = std::strstr(name + 1, ".inkmorph-");
+  if (marker == nullptr) return false;
+  const char* after = marker + std::strlen(".inkmorph-");
+  // The name part may itself hold the marker: the last one counts.
+  while (const char* again = std::strstr(after, ".inkmorph-")) after = again + std::strlen(".inkmorph-");
+  return parse_temporary_name(name, std::string(name, static_cast<std::size_t>(after - name)), pid);
+}
+
+// Directories lately listed and found without other processes' temporary
+// files, for remove_stale_temporaries(); shared by the threads of the
+// process. A directory is known by its device and inode and a hash of the
+// path it was reached by, so that a new directory given the inode of one
+// just removed is not taken for it.
+constexpr int RECENT_LISTINGS = 8;
+constexpr double RELIST_AFTER_SECONDS = 1.0;
+struct RecentListing {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::uint64_t path_hash = 0;
+  double at = -1e9;  // seconds on the monotonic clock
+};
+RecentListing recent_listings[RECENT_LISTINGS];
+unsigned next_listing = 0;
+pthread_mutex_t listings_lock = PTHREAD_MUTEX_INITIALIZER;
+
+double monotonic_seconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::uint64_t path_hash(const std::string& path) {
+  std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a
+  for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  return hash;
+}
+
+// The entry of the directory, or nullptr. Under listings_lock.
+RecentListing* find_listing(const struct stat& place, std::uint64_t hash) {
+  for (RecentListing& listing : recent_listings) {
+    if (listing.device == place.st_dev && listing.inode == place.st_ino && listing.path_hash == hash) {
+      return &listing;
+    }
+  }
+  return nullptr;
+}
+
+bool listed_clean_lately(const struct stat& place, const std::string& path) {
+  const std::uint64_t hash = path_hash(path);
+  const double now = monotonic_seconds();
+  pthread_mutex_lock(&listings_lock);
+  const RecentListing* listing = find_listing(place, hash);
+  const bool lately = listing != nullptr && now - listing->at < RELIST_AFTER_SECONDS;
+  pthread_mutex_unlock(&listings_lock);
+  return lately;
+}
+
+void note_listed_clean(const struct stat& place, const std::string& path) {
+  const std::uint64_t hash = path_hash(path);
+  const double now = monotonic_seconds();
+  pthread_mutex_lock(&listings_lock);
+  RecentListing* listing = find_listing(place, hash);
+  if (listing == nullptr) listing = &recent_listings[next_listing++ % RECENT_LISTINGS];
+  listing->device = place.st_dev;
+  listing->inode = place.st_ino;
+  listing->path_hash = hash;
+  listing->at = now;
+  pthread_mutex_unlock(&listings_lock);
 }
 
 // The umask as the kernel reports it in /proc/self/status ("Umask:",
@@ -443,13 +518,27 @@ OutputFailure OutputFile::commit() {
 // carries the id of a process that no longer runs, it belongs to the
 // caller, and no process holds its lock: a live conversion's file is never
 // touched.
+//
+// A directory in which no other process's temporary file of any target
+// was seen is not listed again for a second: a job that converts many
+// files into one directory would otherwise list it once per file, a cost
+// that grows with the files it has written. A file left by a process
+// killed within that second is removed by a later conversion.
 void OutputFile::remove_stale_temporaries() noexcept {
   const std::string directory = directory_of(target_);
   DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
   if (listing == nullptr) return;
+  struct stat place;
+  const bool known = fstat(dirfd(listing), &place) == 0;
+  if (known && listed_clean_lately(place, directory)) {
+    closedir(listing);
+    return;
+  }
   const long own_pid = static_cast<long>(getpid());
+  bool clean = true;  // no other process's temporary file of any target
   while (const dirent* entry = readdir(listing)) {
     long pid = 0;
+    if (clean && looks_temporary(entry->d_name, &pid) && pid != own_pid) clean = false;
     if (!parse_temporary_name(entry->d_name, temp_prefix_, &pid) || pid == own_pid) continue;
     if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
     const std::string path = directory + entry->d_name;
@@ -463,6 +552,7 @@ void OutputFile::remove_stale_temporaries() noexcept {
     close(fd);
   }
   closedir(listing);
+  if (known && clean) note_listed_clean(place, directory);
 }
 
 void OutputFile::abandon() noexcept {
