@@ -5,10 +5,12 @@
 
 #include "core/classify/char_classes.h"
 #include "core/classify/text_classifier.h"
+#include "core/threads/worker_threads.h"
 #include "core/utf8/utf8.h"
 #include "r/arguments.h"
 #include "r/entry.h"
 #include "r/strings.h"
+#include "r/threads.h"
 
 namespace {
 
@@ -127,6 +129,72 @@ std::uintptr_t shared_text_offset(const SEXP* elements, R_xlen_t n) {
   return offset;
 }
 
+// Long vectors are classified in stretches of STRETCH elements, each split
+// among the calling thread and worker threads; between stretches, with
+// every worker gone, the calling thread answers the elements that need R's
+// translation and asks about an interrupt. The workers read the vector's
+// memory and nothing else of R's.
+constexpr R_xlen_t PARALLEL_MIN_LENGTH = R_xlen_t{1} << 16;
+constexpr R_xlen_t STRETCH = R_xlen_t{1} << 20;
+// A cell that a worker left for the calling thread: not 0 or 1.
+constexpr int LEFT_FOR_CALLER = 2;
+
+template <class Class>
+struct StretchWork {
+  const SEXP* elements;
+  std::uintptr_t text_offset;
+  int* cells;
+  R_xlen_t begin;
+  R_xlen_t end;
+  unsigned parts;
+  bool utf8_native;
+  const TextClassifier* prepared;  // copied by each part, whose answer cache it fills
+};
+
+// One part of a stretch: every element that needs no translation, the
+// others marked LEFT_FOR_CALLER.
+template <class Class>
+void classify_part(void* context, unsigned k) {
+  const auto& work = *static_cast<const StretchWork<Class>*>(context);
+  TextClassifier classifier = *work.prepared;
+  WcharScratch scratch{};
+  const R_xlen_t size = work.end - work.begin;
+  const R_xlen_t from = work.begin + size * k / work.parts;
+  const R_xlen_t to = work.begin + size * (k + 1) / work.parts;
+  for (R_xlen_t i = from; i < to; ++i) {
+    if (i + TEXT_PREFETCH_DISTANCE < to) {
+      prefetch(reinterpret_cast<std::uintptr_t>(work.elements[i + TEXT_PREFETCH_DISTANCE]) + work.text_offset);
+    }
+    if (i + HEADER_PREFETCH_DISTANCE < to) {
+      const SEXP ahead = work.elements[i + HEADER_PREFETCH_DISTANCE];
+      if (reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(ahead) + work.text_offset)[0] >=
+          0x80) {
+        prefetch(reinterpret_cast<std::uintptr_t>(ahead));
+      }
+    }
+    const SEXP element = work.elements[i];
+    const auto* text = reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(element) +
+                                                              work.text_offset);
+    int cell;
+    if (text[0] < 0x80) {
+      cell = classifier.by_lead_byte[text[0]];
+    } else {
+      const cetype_t encoding = Rf_getCharCE(element);
+      if (encoding == CE_NATIVE || (encoding == CE_UTF8 && work.utf8_native)) {
+        cell = classify_text<Class>(classifier, reinterpret_cast<const char*>(text), scratch);
+      } else if (encoding == CE_BYTES) {
+        // "bytes" are read as UTF-8, as element_first_code() reads them.
+        std::uint32_t code = REPLACEMENT_CODE;
+        utf8_first_code(reinterpret_cast<const char*>(text), code);
+        cell = Class::holds(code);
+      } else {
+        cell = LEFT_FOR_CALLER;
+      }
+    }
+    work.cells[i] = cell;
+  }
+}
+
 // Every frame below holds plain data only, so an R error (an interrupt,
 // memory running out) may unwind through it.
 template <class Class>
@@ -160,6 +228,26 @@ SEXP classify_vector(SEXP x) {
                                   reinterpret_cast<std::uintptr_t>(element) + text_offset)
                             : reinterpret_cast<const unsigned char*>(R_CHAR(element));
   };
+
+  const unsigned workers = text_offset != 0 && n >= PARALLEL_MIN_LENGTH ? configured_threads() : 0;
+  if (workers > 0) {
+    for (R_xlen_t begin = 0; begin < n; begin += STRETCH) {
+      const R_xlen_t end = n - begin > STRETCH ? begin + STRETCH : n;
+      StretchWork<Class> work{elements, text_offset, cells, begin, end, workers + 1, utf8_native, &classifier};
+      run_parts(workers + 1, &classify_part<Class>, &work);
+      for (R_xlen_t i = begin; i < end; ++i) {
+        if (cells[i] != LEFT_FOR_CALLER) continue;
+        const SEXP element = elements[i];
+        cells[i] = classify_translated<Class>(classifier, translated, element, text_of(element),
+                                              Rf_getCharCE(element), scratch)
+                       ? 1
+                       : 0;
+      }
+      R_CheckUserInterrupt();
+    }
+    UNPROTECT(1);
+    return result;
+  }
 
   for (R_xlen_t i = 0; i < n; ++i) {
     // Two stages ahead: the text of a far element is fetched into the

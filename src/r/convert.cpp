@@ -6,8 +6,6 @@
 // plain struct; the file conversion runs in the core to its end (asking
 // about interrupts without unwinding) and hands back a trivially
 // destructible result, which is turned into a condition only then.
-#include <unistd.h>
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +19,7 @@
 #include "r/strings.h"
 #include "r/rule_arguments.h"
 #include "r/style_arguments.h"
+#include "r/threads.h"
 
 namespace {
 
@@ -40,25 +39,6 @@ void copy_shape(SEXP from, SEXP to) {
 
 // Elements of at least this many bytes are converted by worker threads.
 constexpr std::size_t CHUNKED_ELEMENT_MIN = 1u << 20;
-
-// The worker threads of a conversion when the caller names none: one
-// fewer than the processors online, from 1 to 4.
-unsigned default_threads() {
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  if (online <= 2) return 1;
-  return online - 1 > 4 ? 4u : static_cast<unsigned>(online - 1);
-}
-
-// The `threads` argument of the entry points: NA for the default, else a
-// count from 0.
-unsigned threads_argument(SEXP threads) {
-  if (TYPEOF(threads) != INTSXP || XLENGTH(threads) != 1 ||
-      (INTEGER(threads)[0] != NA_INTEGER && INTEGER(threads)[0] < 0)) {
-    raise_error("inkmorph_error_argument", "`threads` must be one whole number of 0 or more, or NA");
-  }
-  const int count = INTEGER(threads)[0];
-  return count == NA_INTEGER ? default_threads() : static_cast<unsigned>(count);
-}
 
 void release_malloced(void* memory) { std::free(memory); }
 
@@ -224,5 +204,5 @@ SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SE
 // The table's own rule with both styles bare: the exact bytes of the table.
 SEXP InkmorphFile(SEXP in, SEXP out) {
   const ConverterState rules{};
-  return convert_file_entry(in, out, rules, true, default_threads());
+  return convert_file_entry(in, out, rules, true, configured_threads());
 }

@@ -19,11 +19,18 @@ classify_each <- function(x) {
 }
 
 # Holds that every predicate answers a long vector built from `x` exactly
-# as it answers each element alone.
+# as it answers each element alone: one classified by the calling thread,
+# and one long enough to be split among worker threads (three of them, and
+# none, where the vector is classified in the calling thread alone).
 expect_paths_agree <- function(x) {
   reference <- classify_each(x)
   long <- rep_len(seq_along(x), max(1000L, length(x)))
   expect_identical(classify_all(x[long]), reference[long, , drop = FALSE])
+  longer <- rep_len(seq_along(x), 70000L)
+  for (threads in c(3L, 0L)) {
+    withr::local_options(inkmorph.threads = threads)
+    expect_identical(classify_all(x[longer]), reference[longer, , drop = FALSE])
+  }
 }
 
 # Runs the calling test under a Latin-1 character-type locale, restored when

@@ -1,31 +1,12 @@
 #include "core/convert/chunk_pool.h"
 
-#include <signal.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-namespace {
+#include "core/threads/worker_threads.h"
 
-// Starts run(arg) in a new thread with every signal blocked, so that the
-// signals meant for the process (SIGINT above all) keep going to the
-// calling thread.
-bool start_thread(pthread_t* thread, void* (*run)(void*), void* arg) noexcept {
-  sigset_t all, previous;
-  sigfillset(&all);
-  if (pthread_sigmask(SIG_SETMASK, &all, &previous) != 0) return false;
-  pthread_attr_t attributes;
-  bool started = false;
-  if (pthread_attr_init(&attributes) == 0) {
-    // The converter's calls are few and shallow.
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
-    started = pthread_create(thread, &attributes, run, arg) == 0;
-    pthread_attr_destroy(&attributes);
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return started;
-}
+namespace {
 
 // Makes room for at least `least` more bytes after the chunk's output;
 // false when the memory is not there.
@@ -82,7 +63,7 @@ unsigned ChunkPool::start(unsigned workers) noexcept {
   ready_ = true;
   threads_ = new (std::nothrow) pthread_t[workers];
   if (threads_ == nullptr) return 0;
-  while (running_ < workers && start_thread(&threads_[running_], &ChunkPool::run, this)) ++running_;
+  while (running_ < workers && start_worker_thread(&threads_[running_], &ChunkPool::run, this)) ++running_;
   return running_;
 }
 
