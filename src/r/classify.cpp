@@ -73,19 +73,26 @@ inline bool whole_utf8_character(const unsigned char* text, std::uint32_t key, u
 // table). The key is the lead byte and the bytes that its UTF-8 length
 // takes, whatever they are, so that a hit costs no decoding; whether they
 // are a character is found once, when the key is first seen.
+// The key of such an element's first character and its length in bytes.
+inline std::uint32_t translated_key(const unsigned char* text, cetype_t encoding, unsigned* length) noexcept {
+  if (encoding == CE_LATIN1) {
+    *length = 1;
+    return LATIN1_KEY_TAG | text[0];
+  }
+  *length = utf8_length(text[0]);
+  return *length != 0 ? leading_bytes(text) & KEY_MASK[*length] : UNCACHED_KEY;
+}
+
+inline std::uint32_t translated_slot(std::uint32_t key) noexcept {
+  return (key * 2654435761u) >> (32 - ANSWER_CACHE_BITS);
+}
+
 template <class Class>
 bool classify_translated(TextClassifier& classifier, TranslatedAnswers& answers, SEXP element,
                          const unsigned char* text, cetype_t encoding, WcharScratch& scratch) {
-  std::uint32_t key;
   unsigned length;
-  if (encoding == CE_LATIN1) {
-    key = LATIN1_KEY_TAG | text[0];
-    length = 1;
-  } else {
-    length = utf8_length(text[0]);
-    key = length != 0 ? leading_bytes(text) & KEY_MASK[length] : UNCACHED_KEY;
-  }
-  CachedAnswer& slot = answers.slots[(key * 2654435761u) >> (32 - ANSWER_CACHE_BITS)];
+  const std::uint32_t key = translated_key(text, encoding, &length);
+  CachedAnswer& slot = answers.slots[translated_slot(key)];
   std::uint32_t answer = TRANSLATE_WHOLE;
   if (key != UNCACHED_KEY && slot.key == key) {
     answer = slot.answer;
@@ -134,7 +141,10 @@ std::uintptr_t shared_text_offset(const SEXP* elements, R_xlen_t n) {
 // every worker gone, the calling thread answers the elements that need R's
 // translation and asks about an interrupt. The workers read the vector's
 // memory and nothing else of R's.
+// The first stretch is short: the answers for translated text that the
+// calling thread finds in it serve the workers in the stretches after it.
 constexpr R_xlen_t PARALLEL_MIN_LENGTH = R_xlen_t{1} << 16;
+constexpr R_xlen_t FIRST_STRETCH = R_xlen_t{1} << 14;
 constexpr R_xlen_t STRETCH = R_xlen_t{1} << 20;
 // A cell that a worker left for the calling thread: not 0 or 1.
 constexpr int LEFT_FOR_CALLER = 2;
@@ -149,6 +159,7 @@ struct StretchWork {
   unsigned parts;
   bool utf8_native;
   const TextClassifier* prepared;  // copied by each part, whose answer cache it fills
+  const TranslatedAnswers* translated;  // read only: what the calling thread found so far
 };
 
 // One part of a stretch: every element that needs no translation, the
@@ -188,7 +199,14 @@ void classify_part(void* context, unsigned k) {
         utf8_first_code(reinterpret_cast<const char*>(text), code);
         cell = Class::holds(code);
       } else {
-        cell = LEFT_FOR_CALLER;
+        // Answered from what the calling thread has translated before, if
+        // it has; else left to it.
+        unsigned length;
+        const std::uint32_t key = translated_key(text, encoding, &length);
+        const CachedAnswer& slot = work.translated->slots[translated_slot(key)];
+        cell = key != UNCACHED_KEY && slot.key == key && slot.answer != TRANSLATE_WHOLE
+                   ? static_cast<int>(slot.answer)
+                   : LEFT_FOR_CALLER;
       }
     }
     work.cells[i] = cell;
@@ -231,9 +249,11 @@ SEXP classify_vector(SEXP x) {
 
   const unsigned workers = text_offset != 0 && n >= PARALLEL_MIN_LENGTH ? configured_threads() : 0;
   if (workers > 0) {
-    for (R_xlen_t begin = 0; begin < n; begin += STRETCH) {
-      const R_xlen_t end = n - begin > STRETCH ? begin + STRETCH : n;
-      StretchWork<Class> work{elements, text_offset, cells, begin, end, workers + 1, utf8_native, &classifier};
+    for (R_xlen_t begin = 0; begin < n;) {
+      const R_xlen_t stretch = begin == 0 ? FIRST_STRETCH : STRETCH;
+      const R_xlen_t end = n - begin > stretch ? begin + stretch : n;
+      StretchWork<Class> work{elements, text_offset, cells, begin, end, workers + 1, utf8_native, &classifier,
+                              &translated};
       run_parts(workers + 1, &classify_part<Class>, &work);
       for (R_xlen_t i = begin; i < end; ++i) {
         if (cells[i] != LEFT_FOR_CALLER) continue;
@@ -244,6 +264,7 @@ SEXP classify_vector(SEXP x) {
                        : 0;
       }
       R_CheckUserInterrupt();
+      begin = end;
     }
     UNPROTECT(1);
     return result;
