@@ -52,6 +52,20 @@ test_that("file and string conversion agree under every setting", {
   }
 })
 
+test_that("a file cut into blocks between the two characters of a ligature pair converts as the string", {
+  # The file is read in blocks of 256 KiB: the first character of each pair
+  # ends a block, the second starts the next one.
+  pairs <- c("!`", "?`", "''", "<<", ">>", "--", ",,")
+  block <- 2^18
+  text <- paste0(strrep("a", block - 1), pairs[1], paste0(strrep("a", block - 2), pairs[-1], collapse = ""), "\n")
+  input <- local_bytes_file(text)
+  for (from in c("text", "bibtex", "latex")) {
+    out <- withr::local_tempfile()
+    inkmorph_file(input, out, from = from)
+    expect_identical(read_bytes(out), utf8_bytes(to_latex(text, from = from)), label = from)
+  }
+})
+
 test_that("plain text prints as typed and LaTeX input keeps its ASCII", {
   cases <- c("C:\\temp", "\\section{Intro}", "50% of $5 & #1 ~ ^ _", "a--b---c ``q'' !` ?` ,, << >>",
              "http://example.org/a*b|c")

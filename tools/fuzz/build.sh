@@ -56,9 +56,10 @@ compile_core plain "${common[@]}" -O2 "$sanitizers"
 compile_core fuzz "${common[@]}" -O1 "$sanitizers" -fsanitize=fuzzer-no-link
 
 # The harnesses: sanitized, without coverage; -fsanitize=fuzzer at the link
-# brings in libFuzzer's main.
+# brings in libFuzzer's main. Every fuzz_*.cpp here is a target.
+mapfile -t targets < <(find "$here" -maxdepth 1 -name 'fuzz_*.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
 mkdir -p "$out/obj-harness"
-for program in check_lookup check_byte_scan fuzz_first_char fuzz_convert fuzz_convert_units fuzz_output_file fuzz_unmapped fuzz_classify; do
+for program in check_lookup check_byte_scan "${targets[@]}"; do
   compile_one "$out/obj-harness" "$here/$program.cpp" "${common[@]}" -O2 "$sanitizers" &
 done
 status=0
@@ -68,7 +69,7 @@ for job in $(jobs -p); do wait "$job" || status=1; done
   -o "$out/check_lookup"
 "$cxx" "$sanitizers" "$out/obj-harness/check_byte_scan.cpp.o" "$out"/obj-plain/*.o \
   -o "$out/check_byte_scan"
-for target in fuzz_first_char fuzz_convert fuzz_convert_units fuzz_output_file fuzz_unmapped fuzz_classify; do
+for target in "${targets[@]}"; do
   "$cxx" "$sanitizers" -fsanitize=fuzzer "$out/obj-harness/$target.cpp.o" "$out"/obj-fuzz/*.o \
     -o "$out/$target"
 done

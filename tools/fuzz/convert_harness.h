@@ -72,7 +72,7 @@ struct Outcome {
   bool valid = true;
   Utf8Fault fault = Utf8Fault::None;
   std::uint64_t offset = 0;
-  bool non_ascii = false;
+  bool non_ascii = false;  // the converter's flag, at the end or at the stop
   bool unmapped = false;  // fallback Error stopped at a character without a text
   std::uint32_t unmapped_code = 0;
 };
@@ -97,7 +97,9 @@ struct Cuts {
 };
 
 // Fills `outcome`, whose output string the caller reuses so that its room
-// is not allocated anew (and faulted in page by page) for every run.
+// is not allocated anew (and faulted in page by page) for every run. The
+// input may be a piece of a longer text: `rules.offset` is where it starts
+// in that text, and the offsets reported count from the text's start.
 inline void convert(const std::uint8_t* data, std::size_t size, const ConverterState& rules, Cuts cuts,
              Outcome& outcome) {
   outcome.output.clear();
@@ -112,7 +114,7 @@ inline void convert(const std::uint8_t* data, std::size_t size, const ConverterS
   static Window<char> out_window;
   std::string pending;  // input not consumed yet: the cut-off start of a character
   std::size_t pos = 0;
-  std::uint64_t consumed_total = 0;
+  std::uint64_t consumed_total = rules.offset;
   for (;;) {
     const std::size_t take = std::min(cuts.next_block(), size - pos);
     pending.append(reinterpret_cast<const char*>(data) + pos, take);
@@ -137,12 +139,14 @@ inline void convert(const std::uint8_t* data, std::size_t size, const ConverterS
         outcome.valid = false;
         outcome.fault = r.error.fault;
         outcome.offset = r.error_offset;
+        outcome.non_ascii = state.wrote_non_ascii;
         return;
       }
       if (r.status == StepStatus::Unmapped) {
         outcome.unmapped = true;
         outcome.unmapped_code = r.unmapped_code;
         outcome.offset = r.error_offset;
+        outcome.non_ascii = state.wrote_non_ascii;
         return;
       }
       if (r.status == StepStatus::OutputFull) {

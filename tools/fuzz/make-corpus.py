@@ -105,6 +105,17 @@ EDGES = [
     # the end; and the same before a faulty byte.
     ("control-word-spaces", "\u03bd \u03bd\n\u03bd\t\u03bd\r\n\u03bdx\u03bd\u03ba \u2264 \u2264x\u00e9 \u044c".encode("utf-8")),
     ("control-word-before-fault", "\u03bd".encode("utf-8") + b"\x80 " + "\u03bd".encode("utf-8") + b"\xc3"),
+    # Line feeds, where a text may be cut into pieces that convert apart:
+    # before combining marks (no cut), before letters of each length, after
+    # texts that end in a control word, inside ligatures, in CR LF, between
+    # math rows, around characters without a text and faulty bytes.
+    ("restart-before-marks", "e\n\u0301x\n\u0301\u0302\ny\n\u20d7\n\u0345\na\u0308\n\u0308".encode("utf-8")),
+    ("restart-before-letters", "a\n\u00e9\n\u4e2d\n\U0001d400\n\u0416b\n\u05d0\u05b8\n\u0e01".encode("utf-8")),
+    ("restart-after-control-words", "\u00e6\nx\u2264\ny\\\n\u03bd\n\u03bd \n\u00df\n{\u0131}\n\u00e6\n".encode("utf-8")),
+    ("restart-ligatures", b"--\n--\n,,\n,,''\n''<<\n>>!\n`?\n`-\n-\n"),
+    ("restart-crlf", "a\r\nb\r\n\r\n\u00e9\r\n\u0301\r\n\u03bd\r\n".encode("utf-8")),
+    ("restart-math", "\u2264\n\u2265\n\u03b1\u2264\n\u2264x\n\u221e\n\u221e\n\n\u2211\u0338\n\u2211".encode("utf-8")),
+    ("restart-stops", "\U0001f600\n\U0001f600\nx\n".encode("utf-8") + b"\xc3\n\x80\nab\n\xe4\xb8"),
 ]
 
 

@@ -400,11 +400,9 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
           o = close_math(o, state.math);
           state.in_math_run = false;
         }
+        // As the loop's run copy writes it: a byte that goes out as itself
+        // breaks no ligature, whether or not it ended the last block.
         *o++ = static_cast<char>(code);
-        if (MODE == InputMode::Text && next >= 0 &&
-            breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
-          o = put(o, "{}", 2);
-        }
         return o;
       }
     } else if (code < 0x0300 || !ucd::is_combining_mark(code)) {
