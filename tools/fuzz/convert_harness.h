@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sanitizer/asan_interface.h>
 
@@ -168,6 +169,44 @@ inline void convert(const std::uint8_t* data, std::size_t size, const ConverterS
       return;
     }
   }
+}
+
+struct ConversionSetting {
+  InputMode mode;
+  MathStyle math;
+  SpaceStyle spaces;
+  bool protect;
+  Fallback fallback;
+};
+
+// Every setting that changes what the converter writes: the table's loop
+// reads neither protected units nor the fallback.
+inline std::vector<ConversionSetting> all_settings() {
+  std::vector<ConversionSetting> settings;
+  for (const MathStyle math : {MathStyle::Bare, MathStyle::EnsureMath, MathStyle::Dollar}) {
+    for (const SpaceStyle spaces : {SpaceStyle::Bare, SpaceStyle::Keep}) {
+      settings.push_back({InputMode::Table, math, spaces, false, Fallback::Placeholder});
+      for (const InputMode mode : {InputMode::Latex, InputMode::Text}) {
+        for (const bool protect : {false, true}) {
+          for (const Fallback fallback : {Fallback::Placeholder, Fallback::Keep, Fallback::Drop, Fallback::Error}) {
+            settings.push_back({mode, math, spaces, protect, fallback});
+          }
+        }
+      }
+    }
+  }
+  return settings;
+}
+
+inline ConverterState rules_of(const ConversionSetting& s, std::uint64_t offset) {
+  ConverterState rules;
+  rules.from = s.mode;
+  rules.math = s.math;
+  rules.spaces = s.spaces;
+  rules.protect_units = s.protect;
+  rules.fallback = s.fallback;
+  rules.offset = offset;
+  return rules;
 }
 
 inline Utf8Fault expected_fault(RefFault fault) {

@@ -98,44 +98,6 @@ void check_finder(const std::uint8_t* data, std::size_t size, const std::vector<
   }
 }
 
-struct Setting {
-  InputMode mode;
-  MathStyle math;
-  SpaceStyle spaces;
-  bool protect;
-  Fallback fallback;
-};
-
-// Every setting that changes what the converter writes: the table's loop
-// reads neither protected units nor the fallback.
-std::vector<Setting> all_settings() {
-  std::vector<Setting> settings;
-  for (const MathStyle math : {MathStyle::Bare, MathStyle::EnsureMath, MathStyle::Dollar}) {
-    for (const SpaceStyle spaces : {SpaceStyle::Bare, SpaceStyle::Keep}) {
-      settings.push_back({InputMode::Table, math, spaces, false, Fallback::Placeholder});
-      for (const InputMode mode : {InputMode::Latex, InputMode::Text}) {
-        for (const bool protect : {false, true}) {
-          for (const Fallback fallback : {Fallback::Placeholder, Fallback::Keep, Fallback::Drop, Fallback::Error}) {
-            settings.push_back({mode, math, spaces, protect, fallback});
-          }
-        }
-      }
-    }
-  }
-  return settings;
-}
-
-ConverterState rules_of(const Setting& s, std::uint64_t offset) {
-  ConverterState rules;
-  rules.from = s.mode;
-  rules.math = s.math;
-  rules.spaces = s.spaces;
-  rules.protect_units = s.protect;
-  rules.fallback = s.fallback;
-  rules.offset = offset;
-  return rules;
-}
-
 // Room for a piece at once (the harness goes on with more room should the
 // converter report it full).
 std::size_t ample_room(std::size_t size) { return CONVERTER_MIN_ROOM + 64 * size; }
@@ -145,7 +107,7 @@ bool stopped(const Outcome& o) { return !o.valid || o.unmapped; }
 // The pieces between the cuts (0 < cut < size, increasing), each converted
 // by a fresh state at once, against the whole run. `label` names the cuts
 // in messages.
-void check_cuts(const std::uint8_t* data, std::size_t size, const std::vector<std::size_t>& cuts, const Setting& s,
+void check_cuts(const std::uint8_t* data, std::size_t size, const std::vector<std::size_t>& cuts, const ConversionSetting& s,
                 int index, const char* label, const Outcome& whole, bool feed_in_blocks, Generator& gen) {
   static Outcome piece;
   static Outcome fed;
@@ -233,7 +195,7 @@ std::vector<std::size_t> caller_cuts(const std::uint8_t* data, std::size_t size,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::vector<Setting> settings = all_settings();
+  static const std::vector<ConversionSetting> settings = all_settings();
   std::uint64_t hash = 1469598103934665603ull;
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
   Generator gen{hash};
@@ -253,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static Outcome whole;
   int index = 0;
-  for (const Setting& s : settings) {
+  for (const ConversionSetting& s : settings) {
     convert(data, size, rules_of(s, 0), {size == 0 ? 1 : size, ample_room(size), 0}, whole);
     // The pieces in blocks only under one setting in four per input: they
     // cost what the rest costs, and the harness's block plans are proven

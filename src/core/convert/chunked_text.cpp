@@ -9,9 +9,6 @@
 
 namespace {
 
-// Chunks of a text in memory: large enough that handing one over costs
-// nothing next to converting it.
-constexpr std::size_t TEXT_CHUNK = 1 << 18;
 // The calling thread asks about an interrupt after this much input.
 constexpr std::size_t TEXT_INTERRUPT_EVERY = 4u << 20;
 
@@ -22,31 +19,33 @@ ChunkedResult ended(ChunkedOutcome outcome, char* output) noexcept {
   return result;
 }
 
-// Hands out chunks of the text in order, each up to TEXT_CHUNK bytes and
+// Hands out chunks of the text in order, each up to `chunk_size` bytes and
 // cut at a restart point where there is one.
 class TextCutter {
  public:
-  TextCutter(const unsigned char* text, std::size_t n) : text_(text), n_(n) {}
+  TextCutter(const unsigned char* text, std::size_t n, std::size_t chunk_size)
+      : text_(text), n_(n), chunk_size_(chunk_size) {}
   bool finished() const noexcept { return finished_; }
   void next(Chunk& chunk) noexcept {
     const std::size_t left = n_ - position_;
     bool at_restart = false;
-    const std::size_t length = left <= TEXT_CHUNK ? left : chunk_length(text_ + position_, TEXT_CHUNK, &at_restart);
+    const bool last = left <= chunk_size_;
+    const std::size_t length = last ? left : chunk_length(text_ + position_, chunk_size_, &at_restart);
     chunk.input = text_ + position_;
     chunk.length = length;
     chunk.in_place = true;
     chunk.start = position_;
     chunk.fresh = next_fresh_;
-    chunk.at_end = left <= TEXT_CHUNK || at_restart;
+    chunk.at_end = last || at_restart;
     next_fresh_ = chunk.at_end;
     position_ += length;
-    finished_ = left <= TEXT_CHUNK;
+    finished_ = last;
   }
-  std::size_t position() const noexcept { return position_; }
 
  private:
   const unsigned char* text_;
   std::size_t n_;
+  std::size_t chunk_size_;
   std::size_t position_ = 0;
   bool next_fresh_ = true;
   bool finished_ = false;
@@ -66,10 +65,11 @@ std::size_t grown_capacity(std::size_t capacity, std::size_t produced, std::size
 
 ChunkedResult convert_in_chunks(const unsigned char* text, std::size_t n, const ConverterState& rules,
                                 unsigned threads, std::size_t max_output, ChunkedInterruptCheck interrupted,
-                                void* context) noexcept {
+                                void* context, std::size_t chunk_size) noexcept {
   char* output = nullptr;
+  if (chunk_size == 0) chunk_size = 1;
   try {
-    ChunkPool pool(rules, 2 * threads + 2, 0, 2 * TEXT_CHUNK);
+    ChunkPool pool(rules, 2 * threads + 2, 0, 2 * chunk_size);
     if (pool.start(threads) == 0) return ended(ChunkedOutcome::NoThreads, nullptr);
 
     // Most text grows little (accents, a few symbols): room for a quarter
@@ -81,7 +81,7 @@ ChunkedResult convert_in_chunks(const unsigned char* text, std::size_t n, const 
     std::size_t consumed = 0;
     bool non_ascii = false;
     std::size_t since_check = 0;
-    TextCutter cutter(text, n);
+    TextCutter cutter(text, n, chunk_size);
     std::uint64_t taken = 0;
 
     for (;;) {

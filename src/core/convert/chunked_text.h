@@ -32,11 +32,16 @@ struct ChunkedResult {
   StepResult failure;
 };
 
+// Chunks of a text in memory: large enough that handing one over costs
+// nothing next to converting it.
+constexpr std::size_t TEXT_CHUNK_SIZE = 1 << 18;
+
 // Converts the n bytes at `text` under `rules` (math and space styles,
-// input mode, brace protection, fallback) with up to `threads` workers.
+// input mode, brace protection, fallback) with up to `threads` workers, in
+// chunks of up to `chunk_size` bytes.
 ChunkedResult convert_in_chunks(const unsigned char* text, std::size_t n, const ConverterState& rules,
                                 unsigned threads, std::size_t max_output, ChunkedInterruptCheck interrupted,
-                                void* context) noexcept;
+                                void* context, std::size_t chunk_size = TEXT_CHUNK_SIZE) noexcept;
 
 // The new size of an output buffer that is full after `produced` bytes of
 // output for `consumed` of a text's `length` input bytes: the output so far
