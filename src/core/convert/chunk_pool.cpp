@@ -83,14 +83,52 @@ Chunk& ChunkPool::take(std::uint64_t n) noexcept {
   return wanted;
 }
 
-void ChunkPool::stop() noexcept {
-  if (running_ == 0) return;
+void ChunkPool::halt() noexcept {
+  if (!ready_) return;
   pthread_mutex_lock(&lock_);
   halted_ = true;
   pthread_cond_broadcast(&changed_);
   pthread_mutex_unlock(&lock_);
+}
+
+void ChunkPool::stop() noexcept {
+  if (running_ == 0) return;
+  halt();
   for (unsigned i = 0; i < running_; ++i) pthread_join(threads_[i], nullptr);
   running_ = 0;
+}
+
+bool ChunkPool::wait_for_slot() noexcept {
+  pthread_mutex_lock(&lock_);
+  while (!halted_ && submitted_ - released_ >= slot_count_) pthread_cond_wait(&changed_, &lock_);
+  const bool free = !halted_;
+  pthread_mutex_unlock(&lock_);
+  return free;
+}
+
+void ChunkPool::end_input() noexcept {
+  pthread_mutex_lock(&lock_);
+  input_ended_ = true;
+  pthread_cond_broadcast(&changed_);
+  pthread_mutex_unlock(&lock_);
+}
+
+Chunk* ChunkPool::take_next(std::uint64_t n) noexcept {
+  Chunk* wanted = &chunk(n);
+  pthread_mutex_lock(&lock_);
+  while (!halted_ && !(n < submitted_ && wanted->converted) && !(input_ended_ && n >= submitted_)) {
+    pthread_cond_wait(&changed_, &lock_);
+  }
+  if (halted_ || n >= submitted_) wanted = nullptr;
+  pthread_mutex_unlock(&lock_);
+  return wanted;
+}
+
+void ChunkPool::release(std::uint64_t n) noexcept {
+  pthread_mutex_lock(&lock_);
+  released_ = n + 1;
+  pthread_cond_broadcast(&changed_);
+  pthread_mutex_unlock(&lock_);
 }
 
 void* ChunkPool::run(void* self) {

@@ -93,6 +93,22 @@ class ChunkPool {
   // Ends every worker, whatever is left, and waits for them.
   void stop() noexcept;
 
+  // Where one thread submits the chunks and another takes them back:
+  // The submitting thread waits for a free slot (fewer than slots() chunks
+  // submitted and not released); false once the pool is halted.
+  bool wait_for_slot() noexcept;
+  // The submitting thread: nothing follows what it submitted.
+  void end_input() noexcept;
+  // The taking thread: waits until the n-th chunk is converted; nullptr
+  // when the input ended before it, or the pool was halted.
+  Chunk* take_next(std::uint64_t n) noexcept;
+  // The taking thread: the slot of the n-th chunk (the last one taken) is
+  // free for another submission.
+  void release(std::uint64_t n) noexcept;
+  // Stops the workers and wakes every thread that waits on the pool; stop()
+  // then waits for the workers.
+  void halt() noexcept;
+
  private:
   static void* run(void* self);
   void work() noexcept;
@@ -112,6 +128,8 @@ class ChunkPool {
   bool ready_ = false;
   std::uint64_t submitted_ = 0;  // chunks handed to the workers
   std::uint64_t next_ = 0;       // the next chunk a worker takes
+  std::uint64_t released_ = 0;   // chunks whose slots are free again (one submitter, one taker)
+  bool input_ended_ = false;
   bool chain_held_ = false;      // chunk next_ continues a chain a worker converts
   bool halted_ = false;
 };

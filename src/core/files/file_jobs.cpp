@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "core/convert/restart_points.h"
 #include "core/convert/chunk_pool.h"
 #include "core/files/output_file.h"
+#include "core/threads/worker_threads.h"
 
 namespace {
 
@@ -373,43 +375,38 @@ bool convert_blocks(const InputFile& input, const char* input_path, const Conver
   return read_all;
 }
 
-// The conversion of a regular file by a pool of worker threads. This
-// thread reads the input into chunks, each cut at its last restart point
-// (the bytes after it begin the next chunk), submits them, and writes their
-// outputs in order as they come back, while the workers convert the chunks
-// after them. A chunk without a restart point ends before its last
-// character begins, and the next chunk continues its chain. True when the
-// whole input was converted and written; else the result says why, and
-// every worker has been stopped.
-template <class Failed>
-bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool& pool,
-                       OutputFile& output, InterruptCheck interrupted, void* context, FileJobResult* result,
-                       Failed&& failed) {
-  const std::size_t chunk_size = pool.input_size();
-  // The bytes read after the last chunk's end, which begin the next one.
-  Buffer rest(chunk_size);
-  std::size_t rest_count = 0;
-  std::uint64_t rest_start = 0;
-  bool next_fresh = true;
-  bool input_ended = false;
-  std::uint64_t written = 0;  // chunks whose output is written
-  std::uint64_t since_check = 0;
+// Reads a regular file into the chunks of a pool, in a thread of its own:
+// each chunk is cut at its last restart point (the bytes after it begin
+// the next chunk), or, where it has none, before its last character, and
+// the next chunk continues its chain. A regular file never makes a read
+// wait for a writer, so the thread never has to ask about an interrupt.
+struct ChunkReader {
+  ChunkReader(int fd, ChunkPool& pool) : fd(fd), pool(pool), rest(pool.input_size()) {}
 
-  for (;;) {
-    // Every free slot takes the next chunk of the input.
-    while (!input_ended && pool.submitted() - written < pool.slots()) {
-      Chunk& chunk = pool.chunk(pool.submitted());
-      unsigned char* const buffer = pool.input_buffer(pool.submitted());
-      chunk.input = buffer;
+  static void* run(void* self) {
+    static_cast<ChunkReader*>(self)->read_all();
+    return nullptr;
+  }
+
+  void read_all() noexcept {
+    const std::size_t chunk_size = pool.input_size();
+    std::size_t rest_count = 0;
+    std::uint64_t rest_start = 0;
+    bool next_fresh = true;
+    for (bool input_ended = false; !input_ended;) {
+      if (!pool.wait_for_slot()) return;
+      const std::uint64_t n = pool.submitted();
+      Chunk& chunk = pool.chunk(n);
+      unsigned char* const buffer = pool.input_buffer(n);
       if (rest_count > 0) std::memcpy(buffer, rest.data(), rest_count);
       std::size_t have = rest_count;
       while (have < chunk_size) {
-        const ssize_t got = read(input.fd, buffer + have, chunk_size - have);
+        const ssize_t got = read(fd, buffer + have, chunk_size - have);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-          fail_file(result, "read", input_path, errno);
-          pool.stop();
-          return false;
+          error = errno;
+          pool.end_input();
+          return;
         }
         if (got == 0) {
           input_ended = true;
@@ -419,32 +416,75 @@ bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool
       }
       bool at_restart = false;
       const std::size_t length = input_ended ? have : chunk_length(buffer, have, &at_restart);
+      chunk.input = buffer;
       chunk.length = length;
       chunk.start = rest_start;
       chunk.fresh = next_fresh;
       chunk.at_end = input_ended || at_restart;
       next_fresh = chunk.at_end;
       rest_count = have - length;
-      if (rest_count > 0) std::memcpy(rest.data(), chunk.input + length, rest_count);
+      if (rest_count > 0) std::memcpy(rest.data(), buffer + length, rest_count);
       rest_start += length;
       pool.submit();
     }
-    if (written == pool.submitted()) break;
+    pool.end_input();
+  }
 
-    Chunk& done = pool.take(written);
-    if (done.outcome != ChunkOutcome::Converted) {
+  int fd;
+  ChunkPool& pool;
+  Buffer rest;    // the bytes read after the last chunk's end
+  int error = 0;  // the errno of a failed read; no chunk follows it
+};
+
+// The conversion of a regular file by a pool of worker threads: a reader
+// thread cuts the input into chunks, the workers convert them side by
+// side, and this thread writes their outputs in order as they come back.
+// Returns false with `*started` false when the reader cannot be started
+// (nothing was read or written); else true when the whole input was
+// converted and written, or false with the result saying why. Every thread
+// has ended when it returns.
+template <class Failed>
+bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool& pool,
+                       OutputFile& output, InterruptCheck interrupted, void* context, FileJobResult* result,
+                       Failed&& failed, bool* started) {
+  ChunkReader reader(input.fd, pool);
+  pthread_t reader_thread;
+  *started = start_worker_thread(&reader_thread, &ChunkReader::run, &reader);
+  if (!*started) {
+    pool.stop();
+    return false;
+  }
+  // Ends the reader and the workers, on every way out of this frame.
+  struct Finish {
+    ChunkPool& pool;
+    pthread_t thread;
+    bool done = false;
+    void operator()() noexcept {
+      if (done) return;
+      done = true;
+      pool.halt();
+      pthread_join(thread, nullptr);
       pool.stop();
-      if (done.outcome == ChunkOutcome::OutOfMemory) {
+    }
+    ~Finish() { (*this)(); }
+  } finish{pool, reader_thread};
+  std::uint64_t since_check = 0;
+  for (std::uint64_t written = 0;; ++written) {
+    Chunk* const done = pool.take_next(written);
+    if (done == nullptr) break;  // every chunk is written
+    if (done->outcome != ChunkOutcome::Converted) {
+      finish();
+      if (done->outcome == ChunkOutcome::OutOfMemory) {
         fail(result, FileOutcome::OutOfMemory, "out of memory while converting '%s'", input_path);
         return false;
       }
-      if (done.outcome == ChunkOutcome::Stuck) {
+      if (done->outcome == ChunkOutcome::Stuck) {
         fail(result, FileOutcome::Internal, "unexpected failure while converting '%s'", input_path);
         return false;
       }
-      const StepResult& step = done.failure;
+      const StepResult& step = done->failure;
       std::uint64_t line_feeds = 0;
-      if (!recount_line_feeds(input.fd, step.error_offset, done.output, done.capacity, &line_feeds)) {
+      if (!recount_line_feeds(input.fd, step.error_offset, done->output, done->capacity, &line_feeds)) {
         fail_file(result, "read", input_path, errno != 0 ? errno : EIO);
         return false;
       }
@@ -455,22 +495,27 @@ bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool
       }
       return false;
     }
-    if (failed(output.write(done.output, done.produced))) {
-      pool.stop();
+    if (failed(output.write(done->output, done->produced))) {
+      finish();
       return false;
     }
-    ++written;
-    since_check += done.length;
+    since_check += done->length;
+    pool.release(written);
     if (since_check >= FILE_INTERRUPT_EVERY) {
       since_check = 0;
       if (interrupted != nullptr && interrupted(context)) {
-        pool.stop();
+        finish();
         fail(result, FileOutcome::Interrupted, "interrupted");
         return false;
       }
     }
   }
-  pool.stop();
+  finish();
+  if (reader.error != 0) {
+    // What was read before the failure is written; the failure ends the job.
+    fail_file(result, "read", input_path, reader.error);
+    return false;
+  }
   return true;
 }
 
@@ -501,11 +546,15 @@ void convert_file(const char* input_path, const char* output_path, const Convert
       // text that is common (markup for most characters of a non-Latin
       // script), so that most chunks never regrow it.
       ChunkPool pool(rules, 2 * threads + 2, FILE_BLOCK_SIZE, 3 * FILE_BLOCK_SIZE);
-      if (pool.start(threads) > 0) {
-        if (!convert_in_chunks(input, input_path, pool, output, interrupted, context, result, failed)) return;
-        if (failed(output.commit())) return;
-        result->outcome = FileOutcome::Done;
-        return;
+      bool started = pool.start(threads) > 0;
+      if (started) {
+        const bool converted =
+            convert_in_chunks(input, input_path, pool, output, interrupted, context, result, failed, &started);
+        if (started) {
+          if (!converted || failed(output.commit())) return;
+          result->outcome = FileOutcome::Done;
+          return;
+        }
       }
       // No thread could be started: the job runs in this thread alone.
       // Neither file has been read or written yet.
