@@ -105,7 +105,7 @@ def describe(opt, env):
     print(f"{pkg.stdout.strip()}\n{cpu}, {os.cpu_count()} cores; {opt.dir} on {fs}"
           f"{'' if fs == 'tmpfs' else '  (NOT tmpfs: timings include the disk)'}")
     threads = os.environ.get("INKMORPH_THREADS", "")
-    print(f"worker threads of inkmorph: {threads if threads else 'the default, min(cores - 1, 4)'}"
+    print(f"worker threads of inkmorph: {threads if threads else 'the default, half the cores, from 1 to 8'}"
           " (set INKMORPH_THREADS to choose)")
     print(f"rounds {opt.rounds}, warm-up {opt.warmup}, LC_ALL=C.UTF-8\n")
 

@@ -137,7 +137,7 @@ files) is converted by worker threads, chunk by chunk, while the calling
 thread reads and writes; the output is the same bytes as from one
 thread. The option \code{inkmorph.threads} (or, when it is not set, the
 environment variable \code{INKMORPH_THREADS}) sets how many workers there
-are: by default one fewer than the processors, at most 4 and at least 1;
+are: by default half the processors, at least 1 and at most 8;
 \code{options(inkmorph.threads = 0)} converts in the calling thread alone.
 \code{\link[=to_latex]{to_latex()}} converts a string of a megabyte or more the same way.
 Text without line ends is converted by one worker, since a chunk can

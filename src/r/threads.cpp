@@ -15,8 +15,8 @@ constexpr double MOST_THREADS = 1024;
 
 unsigned default_threads() {
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  if (online <= 2) return 1;
-  return online - 1 > 4 ? 4u : static_cast<unsigned>(online - 1);
+  if (online < 4) return 1;
+  return online / 2 > 8 ? 8u : static_cast<unsigned>(online / 2);
 }
 
 unsigned threads_argument(SEXP threads) {

@@ -6,7 +6,8 @@
 #define R_NO_REMAP
 #include <Rinternals.h>
 
-// One fewer than the processors online, from 1 to 4.
+// Half the processors online, from 1 to 8: a machine shared with other
+// work keeps the rest.
 unsigned default_threads();
 
 // The `threads` argument of an entry point: NA for configured_threads(),
