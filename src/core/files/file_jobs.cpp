@@ -4,12 +4,12 @@
 // Converting is the slow part of a job, and it is what threads can share.
 // Where both ends are plain files (a regular input of more than two
 // blocks, an output that is replaced or written through a descriptor that
-// never waits), the calling thread reads the input in chunks cut at
-// restart points, worker threads convert them side by side (see
-// chunk_pool.h), and the calling thread writes their outputs in order. It
-// alone reads, writes, asks about interrupts and touches the output
-// before and after (open, commit, abandon); the workers block every
-// signal and are always stopped and joined before the job returns. The
+// never waits), a reader thread reads the input in chunks cut at restart
+// points, worker threads convert them side by side (see chunk_pool.h),
+// and the calling thread writes their outputs in order. It alone writes,
+// asks about interrupts and touches the output before and after (open,
+// commit, abandon); the reader and the workers block every signal and are
+// always stopped and joined before the job returns. The
 // first failure in the order of the input is the one reported, as in one
 // thread. Small files, pipes, FIFOs and terminals, a job given no worker
 // threads, and any job for which no thread can be started run in the

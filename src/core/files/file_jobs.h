@@ -60,9 +60,10 @@ static_assert(std::is_trivially_destructible<FileJobResult>::value,
 // to disk before it replaces the old one, and the replacement after (see
 // OutputFile::open()).
 // `threads`: how many worker threads may convert a large regular file
-// while the calling thread reads and writes (0: none, the job runs in the
-// calling thread alone); they have ended when the job returns, and
-// `interrupted` is only ever called from the calling thread.
+// while a reader thread reads and the calling thread writes (0: none, the
+// job runs in the calling thread alone); every thread has ended when the
+// job returns, and `interrupted` is only ever called from the calling
+// thread.
 void convert_file(const char* input_path, const char* output_path, const ConverterState& rules,
                   InterruptCheck interrupted, void* context, FileJobResult* result,
                   bool durable = true, unsigned threads = 0) noexcept;
