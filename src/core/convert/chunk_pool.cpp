@@ -24,13 +24,8 @@ bool grow_output(Chunk& chunk, std::size_t least) noexcept {
 
 ChunkPool::ChunkPool(const ConverterState& rules, unsigned slots, std::size_t input_size,
                      std::size_t output_guess)
-    : slot_count_(slots), input_size_(input_size), output_guess_(output_guess), chunks_(nullptr),
-      inputs_(nullptr), threads_(nullptr) {
-  rules_.math = rules.math;
-  rules_.spaces = rules.spaces;
-  rules_.from = rules.from;
-  rules_.fallback = rules.fallback;
-  rules_.protect_units = rules.protect_units;
+    : rules_(fresh_state(rules)), slot_count_(slots), input_size_(input_size), output_guess_(output_guess),
+      chunks_(nullptr), inputs_(nullptr), threads_(nullptr) {
   chunks_ = new Chunk[slots];
   if (input_size > 0) {
     inputs_ = new (std::nothrow) unsigned char[static_cast<std::size_t>(slots) * (CHUNK_LEAD_ROOM + input_size)];

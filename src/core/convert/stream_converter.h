@@ -71,6 +71,18 @@ struct StepResult {
   std::uint32_t unmapped_code; // Unmapped: the character without a text
 };
 
+// A state at the start of a text under the rules of `rules` (math and
+// space styles, input mode, fallback, brace protection), all else fresh.
+inline ConverterState fresh_state(const ConverterState& rules) noexcept {
+  ConverterState state;
+  state.math = rules.math;
+  state.spaces = rules.spaces;
+  state.from = rules.from;
+  state.fallback = rules.fallback;
+  state.protect_units = rules.protect_units;
+  return state;
+}
+
 // Converts from `in` (n bytes) into `out` (room bytes). `at_end` tells that
 // no input follows this block. Output is only written whole: a character's
 // text is never split across two calls. `room` must be at least

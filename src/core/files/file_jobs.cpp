@@ -322,12 +322,7 @@ template <class Source, class Sink, class Failed>
 bool convert_blocks(const InputFile& input, const char* input_path, const ConverterState& rules, Source& source,
                     Sink& sink, std::size_t* pending_out, InterruptCheck interrupted, void* context,
                     FileJobResult* result, Failed&& failed) {
-  ConverterState state;
-  state.math = rules.math;
-  state.spaces = rules.spaces;
-  state.from = rules.from;
-  state.fallback = rules.fallback;
-  state.protect_units = rules.protect_units;
+  ConverterState state = fresh_state(rules);
   std::size_t pending = 0;  // converted bytes not yet submitted
   // A file that can be read again by offset has its line feeds counted
   // only for an error; any other input (a pipe) counts them as it goes.
