@@ -40,6 +40,7 @@ ROOT = os.path.dirname(HERE)
 PEERS = os.path.join(HERE, "peers")
 KINDS = ("prose", "mixed")
 MiB = 1 << 20
+RAWTOCHAR = "R's string floor: rawToChar() of to_latex()'s result"
 
 
 def options():
@@ -138,6 +139,7 @@ def tools(opt, kind, size):
         ("inkmorph_file()", f"{rs} -e {q(file_call)}", ink_net + ["file", src, out + ".file", w, opt.file_args]),
         (EXACT, f"{rs} -e {q(exact_call)}", ink_net + ["file", src, out + ".exact", w, 'from = "table"']),
         ("to_latex() on one string", f"{rs} -e {q(string_call)}", ink_net + ["string", src, out + ".string", w]),
+        (RAWTOCHAR, None, ink_net + ["rawtochar", src, out + ".rawtochar", w]),
     ]
     if not opt.no_peers and size in sizes(opt.peer_sizes):
         peers = [
@@ -263,6 +265,11 @@ def ratios(opt, results):
             if f and s:
                 r = statistics.median(b / a for a, b in zip(f, s))
                 print(f"{kind}-{size}M: to_latex() net takes {r:.2f}x the time of inkmorph_file() net")
+            c = results.get(("net", kind, size, RAWTOCHAR))
+            if f and c:
+                r = statistics.median(b / a for a, b in zip(f, c))
+                print(f"{kind}-{size}M: R alone, making that result string with rawToChar(), "
+                      f"takes {r:.2f}x the time of inkmorph_file() net")
     print()
 
 

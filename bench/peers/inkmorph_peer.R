@@ -1,10 +1,15 @@
 # inkmorph, timed inside R with start-up (R and the package load) excluded.
 #   Rscript inkmorph_peer.R file   INPUT OUTPUT WARMUP [ARGS]
 #   Rscript inkmorph_peer.R string INPUT OUTPUT WARMUP
+#   Rscript inkmorph_peer.R rawtochar INPUT OUTPUT WARMUP
 # file:   inkmorph_file(INPUT, OUTPUT, ARGS), ARGS being R code for extra
 #         arguments such as 'math = "dollar"' (default none);
 # string: to_latex() on INPUT read as one UTF-8 string before the clock
 #         starts; the result is written to OUTPUT after the clock stops.
+# rawtochar: R's own cost of making the string that to_latex() returns:
+#         rawToChar() on the bytes of that result, made before the clock
+#         starts. Any function that returns the converted text as one R
+#         string pays at least this (R hashes, scans and copies it).
 # Runs WARMUP untimed conversions, then one timed, and prints
 # "seconds <elapsed of the timed one>".
 args <- commandArgs(trailingOnly = TRUE)
@@ -33,7 +38,18 @@ if (mode == "file") {
   y <- to_latex(x)
   seconds <- now() - t0
   writeChar(y, output, eos = NULL, useBytes = TRUE)
+} else if (mode == "rawtochar") {
+  x <- readChar(input, file.size(input), useBytes = TRUE)
+  Encoding(x) <- "UTF-8"
+  bytes <- charToRaw(to_latex(x))
+  for (i in seq_len(warmup)) y <- rawToChar(bytes)
+  rm(list = intersect("y", ls()))
+  invisible(gc())
+  t0 <- now()
+  y <- rawToChar(bytes)
+  seconds <- now() - t0
+  writeBin(bytes, output)
 } else {
-  stop("mode must be file or string")
+  stop("mode must be file, string or rawtochar")
 }
 cat(sprintf("seconds %.9f\n", seconds))

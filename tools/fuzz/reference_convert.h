@@ -72,24 +72,33 @@ struct RefDecoded {
   std::size_t length;
 };
 
-inline RefOutcome ref_convert(const unsigned char* s, std::size_t n, RefMath math,
-                              RefSpaces spaces) {
-  RefOutcome result{std::string(), RefFault::None, 0};
-
-  // Decode everything first, up to the first fault.
+// Decodes the input up to its first fault: the characters before it, and
+// the fault and its offset (None when the whole input is valid).
+inline std::vector<RefDecoded> ref_decode_until_fault(const unsigned char* s, std::size_t n, RefFault* fault,
+                                                      std::uint64_t* offset) {
   std::vector<RefDecoded> chars;
   chars.reserve(n);
+  *fault = RefFault::None;
   std::size_t pos = 0;
   while (pos < n) {
     const RefChar c = ref_decode(s + pos, n - pos);
     if (c.fault != RefFault::None) {
-      result.fault = c.fault;
-      result.offset = pos;
+      *fault = c.fault;
+      *offset = pos;
       break;
     }
     chars.push_back({c.code, pos, c.length});
     pos += c.length;
   }
+  return chars;
+}
+
+inline RefOutcome ref_convert(const unsigned char* s, std::size_t n, RefMath math,
+                              RefSpaces spaces) {
+  RefOutcome result{std::string(), RefFault::None, 0};
+
+  // Decode everything first, up to the first fault.
+  const std::vector<RefDecoded> chars = ref_decode_until_fault(s, n, &result.fault, &result.offset);
 
   const char* open = math == RefMath::Dollar ? "$" : "\\ensuremath{";
   const char* close = math == RefMath::Dollar ? "$" : "}";

@@ -56,18 +56,7 @@ inline bool ref_makes_ligature(char first, int second) { return (first == '-' ||
 inline RefUnitsOutcome ref_convert_units(const unsigned char* s, std::size_t n, InputMode mode, RefMath math,
                                          RefSpaces spaces, bool protect, Fallback fallback) {
   RefUnitsOutcome result;
-  std::vector<RefDecoded> chars;
-  std::size_t pos = 0;
-  while (pos < n) {
-    const RefChar c = ref_decode(s + pos, n - pos);
-    if (c.fault != RefFault::None) {
-      result.fault = c.fault;
-      result.offset = pos;
-      break;
-    }
-    chars.push_back({c.code, pos, c.length});
-    pos += c.length;
-  }
+  const std::vector<RefDecoded> chars = ref_decode_until_fault(s, n, &result.fault, &result.offset);
 
   // Units as [first, last) indexes into chars.
   std::vector<std::pair<std::size_t, std::size_t>> units;
