@@ -26,29 +26,24 @@ if (mode == "file") {
   t0 <- now()
   eval(call)
   seconds <- now() - t0
-} else if (mode == "string") {
+} else if (mode == "string" || mode == "rawtochar") {
   x <- readChar(input, file.size(input), useBytes = TRUE)
   Encoding(x) <- "UTF-8"
-  for (i in seq_len(warmup)) y <- to_latex(x)
+  convert <- if (mode == "string") {
+    function() to_latex(x)
+  } else {
+    bytes <- charToRaw(to_latex(x))
+    function() rawToChar(bytes)
+  }
+  for (i in seq_len(warmup)) y <- convert()
   # The warm-up's result is collected, so that the timed call makes its
   # string anew instead of finding the same one in R's string cache.
   rm(list = intersect("y", ls()))
   invisible(gc())
   t0 <- now()
-  y <- to_latex(x)
+  y <- convert()
   seconds <- now() - t0
   writeChar(y, output, eos = NULL, useBytes = TRUE)
-} else if (mode == "rawtochar") {
-  x <- readChar(input, file.size(input), useBytes = TRUE)
-  Encoding(x) <- "UTF-8"
-  bytes <- charToRaw(to_latex(x))
-  for (i in seq_len(warmup)) y <- rawToChar(bytes)
-  rm(list = intersect("y", ls()))
-  invisible(gc())
-  t0 <- now()
-  y <- rawToChar(bytes)
-  seconds <- now() - t0
-  writeBin(bytes, output)
 } else {
   stop("mode must be file, string or rawtochar")
 }

@@ -54,12 +54,7 @@ void check_setting(const std::uint8_t* data, std::size_t size, const Setting& s,
       {0, 0, hash},
       {0, 0, hash ^ 0x9E3779B97F4A7C15ull},
   };
-  ConverterState rules;
-  rules.from = s.mode;
-  rules.math = s.math;
-  rules.spaces = s.spaces;
-  rules.protect_units = s.protect;
-  rules.fallback = s.fallback;
+  const ConverterState rules = rules_of({s.mode, s.math, s.spaces, s.protect, s.fallback}, 0);
   for (const Cuts& plan : plans) {
     static Outcome got;
     convert(data, size, rules, plan, got);
