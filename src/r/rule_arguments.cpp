@@ -36,6 +36,8 @@ ConversionRules rules_argument(SEXP from, SEXP math, SEXP spaces, SEXP fallback)
   return rules;
 }
 
+InputMode input_mode_argument(SEXP from) { return rules_argument(from, nullptr, nullptr, nullptr).from; }
+
 SEXP ConversionChoices() {
   SEXP out = PROTECT(Rf_allocVector(VECSXP, static_cast<R_xlen_t>(RULE_ARGUMENT_COUNT)));
   SEXP names = PROTECT(Rf_allocVector(STRSXP, static_cast<R_xlen_t>(RULE_ARGUMENT_COUNT)));

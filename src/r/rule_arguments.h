@@ -18,4 +18,7 @@
 // its default.
 ConversionRules rules_argument(SEXP from, SEXP math, SEXP spaces, SEXP fallback);
 
+// The input mode of `from`, for the entry points that read nothing else.
+InputMode input_mode_argument(SEXP from);
+
 #endif

@@ -106,7 +106,7 @@ SEXP scan_strings(SEXP x, InputMode mode, UnmappedSummary* summary) {
 
 SEXP Unmapped(SEXP x, SEXP from) {
   require_character(x, "x");
-  const InputMode mode = rules_argument(from, nullptr, nullptr, nullptr).from;
+  const InputMode mode = input_mode_argument(from);
   UnmappedSummary* summary = new_summary();
   auto body = [&] { return scan_strings(x, mode, summary); };
   return with_release(release_summary, summary, body);
@@ -114,7 +114,7 @@ SEXP Unmapped(SEXP x, SEXP from) {
 
 SEXP UnmappedFile(SEXP path, SEXP from) {
   require_string(path, "file");
-  const InputMode mode = rules_argument(from, nullptr, nullptr, nullptr).from;
+  const InputMode mode = input_mode_argument(from);
   const char* file = Rf_translateChar(STRING_ELT(path, 0));
   UnmappedSummary* summary = new_summary();
   // Kept off the stack: the message buffer is large.
