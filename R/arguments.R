@@ -4,21 +4,17 @@
 #
 #   `x` must be a character vector, not a double vector
 #
-# Each checker returns its argument (check_choice() the index of the
-# choice), so a call reads `math <- check_choice(math, math_choices, "math")`.
+# Each checker returns its argument (check_choice() and rule_index() the
+# index of the choice), so a call reads `from <- rule_index(from, "from")`.
 
-# The choices of the conversion arguments as the functions list them, the
-# default first, and in the order of the integer codes that the native
-# entry points take (text 1, latex 2, table 3, bibtex 4; bare 1, ensuremath 2,
-# dollar 3; bare 1, keep 2; placeholder 1, keep 2, drop 3, error 4).
-from_choices <- c("text", "latex", "table", "bibtex")
-math_choices <- c("ensuremath", "bare", "dollar")
-spaces_choices <- c("keep", "bare")
-fallback_choices <- c("placeholder", "keep", "drop", "error")
-from_codes <- c("text", "latex", "table", "bibtex")
-math_codes <- c("bare", "ensuremath", "dollar")
-spaces_codes <- c("bare", "keep")
-fallback_codes <- c("placeholder", "keep", "drop", "error")
+# The choices of the rule arguments (from, math, spaces, fallback), as the
+# native code lists them, the default first: list(from = c("text", ...),
+# ...). Asked once, when first needed.
+rule_choice_table <- new.env(parent = emptyenv())
+rule_choices <- function(argument) {
+  if (is.null(rule_choice_table$choices)) rule_choice_table$choices <- .Call(C_ConversionChoices)
+  rule_choice_table$choices[[argument]]
+}
 
 abort_argument <- function(arg, must, x, scalar = FALSE) {
   abort_inkmorph(sprintf("`%s` must be %s, not %s", arg, must, describe_value(x, scalar)),
@@ -109,29 +105,24 @@ check_choice <- function(x, choices, arg) {
   at
 }
 
-# The native code of a choice: check_choice()'s index in the listed
-# choices, carried over to the order of the codes.
-choice_code <- function(x, choices, codes, arg) {
-  match(choices[check_choice(x, choices, arg)], codes)
+# The native code of a rule argument: the index of the choice among the
+# argument's choices, or NA when the argument is left at its default (its
+# whole vector of choices), which the native code takes as the default of
+# the chosen `from`: the first choice, or under `from = "table"` the
+# table's own rule (bare, bare, keep), so that the bytes are those of the
+# table. A setting given explicitly still applies there.
+rule_code <- function(x, argument) {
+  if (identical(x, rule_choices(argument))) return(NA_integer_)
+  rule_index(x, argument)
 }
 
-# The codes of a conversion's four settings. `from = "table"` is the
-# exact-bytes setting: there a math, spaces or fallback left at its default
-# becomes the table's own rule (bare, bare, keep), so that the bytes are
-# those of the table; one given explicitly still applies.
+# The index of a rule argument's choice, its first for the default.
+rule_index <- function(x, argument) check_choice(x, rule_choices(argument), argument)
+
+# The codes of a conversion's four rules.
 conversion_codes <- function(from, math, spaces, fallback) {
-  from <- choice_code(from, from_choices, from_codes, "from")
-  table <- from == match("table", from_codes)
-  pick <- function(x, choices, codes, arg, table_choice) {
-    if (table && identical(x, choices)) return(match(table_choice, codes))
-    choice_code(x, choices, codes, arg)
-  }
-  list(
-    from = from,
-    math = pick(math, math_choices, math_codes, "math", "bare"),
-    spaces = pick(spaces, spaces_choices, spaces_codes, "spaces", "bare"),
-    fallback = pick(fallback, fallback_choices, fallback_codes, "fallback", "keep")
-  )
+  list(from = rule_index(from, "from"), math = rule_code(math, "math"), spaces = rule_code(spaces, "spaces"),
+       fallback = rule_code(fallback, "fallback"))
 }
 
 # "\"bare\", \"ensuremath\" or \"dollar\"".

@@ -52,7 +52,7 @@ latex_dependencies_of <- function(codes) {
 # One "\usepackage[options]{names}" line as a LaTeX dependency.
 preamble_dependency <- function(line) {
   parts <- regmatches(line, regexec("^\\\\usepackage(\\[([^]]*)\\])?\\{([^}]*)\\}$", line))[[1]]
-  if (!length(parts)) stop("not a \\usepackage line: ", line, call. = FALSE)
+  if (!length(parts)) abort_inkmorph(paste("not a \\usepackage line:", line), "inkmorph_error_internal")
   options <- if (nzchar(parts[3])) strsplit(parts[3], ",", fixed = TRUE)[[1]]
   rmarkdown_latex_dependency(parts[4], options)
 }
@@ -84,7 +84,9 @@ copy_support_package <- function(dir) {
     target <- file.path(dir, name)
     if (!file.exists(target)) {
       if (!file.copy(source, target)) {
-        abort_inkmorph(sprintf("cannot copy %s to `%s`", name, dir), "inkmorph_error_file")
+        # file.copy() tells no cause: the file error without an errno.
+        abort_inkmorph(sprintf("cannot copy %s to `%s`", name, dir), "inkmorph_error_file",
+                       path = target, errno = NA_integer_)
       }
     } else if (!identical(unname(tools::md5sum(target)), unname(tools::md5sum(source)))) {
       warning(sprintf("`%s` differs from this version's %s (%s) and is left as it is",

@@ -56,8 +56,8 @@
 latex_rendering <- function(x, from = c("text", "latex", "table", "bibtex"),
                             math = c("ensuremath", "bare", "dollar")) {
   codes <- rendering_codes(x)
-  from <- choice_code(from, from_choices, from_codes, "from")
-  math <- choice_code(math, math_choices, math_codes, "math")
+  from <- rule_index(from, "from")
+  math <- rule_index(math, "math")
   cols <- .Call(C_LatexRendering, codes, from, math)
   cols$package <- rendering_needs(cols)
   data.frame(

@@ -53,7 +53,7 @@
 latex_requirements <- function(x = character(), file = NULL, from = c("text", "latex", "table", "bibtex"),
                                details = FALSE, inline = FALSE) {
   from_file <- check_text_source(!missing(x), file, required = FALSE)
-  from <- choice_code(from, from_choices, from_codes, "from")
+  from <- rule_index(from, "from")
   check_flag(details, "details")
   check_flag(inline, "inline")
   if (from_file) {
@@ -191,15 +191,15 @@ inline_support <- function(rows, req, placeholder) {
 # that inkmorph.sty loads itself.
 default_text_requirements <- function(codes, from) {
   none <- list(packages = character(), encodings = character())
-  if (from == match("table", from_codes) || !length(codes)) return(none)
-  shown <- .Call(C_LatexRendering, as.integer(codes), from, match("ensuremath", math_codes))
+  if (from == match("table", rule_choices("from")) || !length(codes)) return(none)
+  shown <- .Call(C_LatexRendering, as.integer(codes), from, match("ensuremath", rule_choices("math")))
   split_names <- function(x) unique(unlist(strsplit(x[nzchar(x)], ",", fixed = TRUE)))
   list(packages = setdiff(split_names(shown$package), c("textalpha", "armtex", "kpfonts", "fdsymbol")),
        encodings = split_names(shown$encoding))
 }
 
-# What the characters without a table row need under `from` (a code of
-# from_codes): the packages and font encodings of their renderings (the
+# What the characters without a table row need under `from` (the index of
+# its choice): the packages and font encodings of their renderings (the
 # package column of the native per-character view), and tipa where two
 # combining marks follow each other, since a letter with two marks above
 # and no composed row takes one of tipa's paired accents. Under the
@@ -211,7 +211,7 @@ beyond_table_requirements <- function(sequence, codes, from) {
                rendering = list(code = integer(), text = character(), source = character(),
                                 mode = character(), package = character(), t1 = logical(),
                                 support = logical()))
-  if (from == match("table", from_codes)) return(none)
+  if (from == match("table", rule_choices("from"))) return(none)
   codes <- as.integer(codes[codes > 0x7FL])
   marks <- sequence >= 0x300L & sequence <= 0x36FL
   stacked <- any(marks[-1L] & marks[-length(marks)])
@@ -219,7 +219,7 @@ beyond_table_requirements <- function(sequence, codes, from) {
     if (stacked) none$packages <- "tipa"
     return(none)
   }
-  rendering <- .Call(C_LatexRendering, codes, from, match("ensuremath", math_codes))
+  rendering <- .Call(C_LatexRendering, codes, from, match("ensuremath", rule_choices("math")))
   rendering$code <- codes
   borrowed <- borrowed_row_needs(rendering$rows)
   rendering$package <- rendering_needs(rendering, borrowed)

@@ -22,7 +22,7 @@ native_path <- function(path, arg) {
 read_utf8_file <- function(file) {
   path <- native_path(file, "file")
   if (!file.exists(path) || dir.exists(path) || utils::file_test("-f", path)) {
-    .Call(C_UnmappedFile, path, match("table", from_codes))
+    .Call(C_UnmappedFile, path, match("table", rule_choices("from")))
     bytes <- readBin(path, "raw", n = file.size(path))
   } else {
     connection <- file(path, "rb")

@@ -64,11 +64,11 @@
 unmapped <- function(x, file = NULL, from = c("text", "latex", "table", "bibtex")) {
   if (!check_text_source(!missing(x), file, required = TRUE)) {
     check_character(x, "x")
-    from <- choice_code(from, from_choices, from_codes, "from")
+    from <- rule_index(from, "from")
     columns <- .Call(C_Unmapped, x, from)
   } else {
     check_string(file, "file")
-    from <- choice_code(from, from_choices, from_codes, "from")
+    from <- rule_index(from, "from")
     columns <- .Call(C_UnmappedFile, native_path(file, "file"), from)
   }
   data.frame(

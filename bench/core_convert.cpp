@@ -7,9 +7,13 @@
 // Build (from the package folder):
 //   g++ -std=c++17 -O2 -g -Isrc bench/core_convert.cpp $(ls src/core/*/*.cpp) -o /tmp/core_convert
 // Run:
-//   /tmp/core_convert FILE [table|latex|text] [bare|ensuremath|dollar] [bare|keep] [rounds]
+//   /tmp/core_convert FILE [FROM] [MATH] [SPACES] [rounds]
+// where FROM, MATH and SPACES are the choices of to_latex()'s arguments
+// (text, latex, table, bibtex; ensuremath, bare, dollar; keep, bare), by
+// default the first of each, as there.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -20,7 +24,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: core_convert FILE [table|latex|text] [bare|ensuremath|dollar] [bare|keep] [rounds]\n");
+    std::fprintf(stderr, "usage: core_convert FILE [FROM] [MATH] [SPACES] [rounds]\n");
     return 2;
   }
   std::ifstream file(argv[1], std::ios::binary);
@@ -29,22 +33,27 @@ int main(int argc, char** argv) {
   input.resize(static_cast<std::size_t>(file.tellg()));
   file.seekg(0);
   file.read(&input[0], static_cast<std::streamsize>(input.size()));
-  const std::string from = argc > 2 ? argv[2] : "text";
-  const std::string math = argc > 3 ? argv[3] : "ensuremath";
-  const std::string spaces = argc > 4 ? argv[4] : "keep";
   const int rounds = argc > 5 ? std::atoi(argv[5]) : 5;
 
-  ConverterState rules;
-  rules.from = from == "table" ? InputMode::Table : from == "latex" ? InputMode::Latex : InputMode::Text;
-  rules.math = math == "bare" ? MathStyle::Bare : math == "dollar" ? MathStyle::Dollar : MathStyle::EnsureMath;
-  rules.spaces = spaces == "bare" ? SpaceStyle::Bare : SpaceStyle::Keep;
+  RuleChoices choices;
+  const RuleArgument named[] = {RuleArgument::From, RuleArgument::Math, RuleArgument::Spaces};
+  for (int k = 0; k < 3 && k + 2 < argc; ++k) {
+    choices[named[k]] = rule_choice_index(named[k], argv[k + 2]);
+    if (choices[named[k]] == 0) {
+      std::fprintf(stderr, "no %s choice named %s\n", rule_argument_name(named[k]), argv[k + 2]);
+      return 2;
+    }
+  }
+  ConversionRules rules;
+  RuleArgument bad;
+  if (!rules_of_choices(choices, &rules, &bad)) return 2;
 
   constexpr std::size_t BLOCK = 1 << 20;
   std::vector<char> out(BLOCK);
   double best = 1e30;
   std::uint64_t produced = 0;
   for (int r = 0; r < rounds; ++r) {
-    ConverterState state = rules;
+    ConverterState state(rules);
     produced = 0;
     const auto start = std::chrono::steady_clock::now();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(input.data());
@@ -77,8 +86,13 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (seconds < best) best = seconds;
   }
-  std::printf("%s %s %s %s: %.0f MiB/s of input (best of %d), output %.2fx input\n", argv[1], from.c_str(),
-              math.c_str(), spaces.c_str(), input.size() / best / 1048576.0, rounds,
+  const auto name = [&](RuleArgument argument) {
+    const int index = choices[argument];
+    return rule_choice_name(argument, index == 0 ? 0 : static_cast<std::size_t>(index) - 1);
+  };
+  std::printf("%s %s %s %s: %.0f MiB/s of input (best of %d), output %.2fx input\n", argv[1],
+              name(RuleArgument::From), name(RuleArgument::Math), name(RuleArgument::Spaces),
+              input.size() / best / 1048576.0, rounds,
               static_cast<double>(produced) / static_cast<double>(input.size()));
   return 0;
 }

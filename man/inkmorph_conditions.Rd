@@ -5,6 +5,7 @@
 \alias{inkmorph_error}
 \alias{inkmorph_error_argument}
 \alias{inkmorph_error_encoding}
+\alias{inkmorph_error_unmapped}
 \alias{inkmorph_error_file}
 \alias{inkmorph_error_memory}
 \alias{inkmorph_error_size}
@@ -22,6 +23,7 @@ its message, so a handler can act on the cause without parsing the text:
    \code{inkmorph_error} \tab every error below \tab \code{message} \cr
    \code{inkmorph_error_argument} \tab a wrong argument \tab \code{argument} \cr
    \code{inkmorph_error_encoding} \tab bytes that are not UTF-8 \tab \code{element}, \code{byte}, \code{line}, \code{path} \cr
+   \code{inkmorph_error_unmapped} \tab a character without a LaTeX text under \code{fallback = "error"} \tab \code{element}, \code{code}, \code{byte}, \code{line}, \code{path} \cr
    \code{inkmorph_error_file} \tab a file that cannot be used \tab \code{path}, \code{errno} \cr
    \code{inkmorph_error_memory} \tab memory that ran out \tab  \cr
    \code{inkmorph_error_size} \tab a result too long for R \tab \code{element} \cr
@@ -30,11 +32,14 @@ its message, so a handler can act on the cause without parsing the text:
 
 
 An argument error is an argument of the wrong type, length or value, or
-two arguments given that exclude each other. A file error is a file
-that cannot be opened, read, created, written, flushed or renamed. A
-size error is a converted element longer than R's strings can hold. An
-internal error means a broken promise inside the package: please report
-it.
+two arguments given that exclude each other; it is the same whether the
+R function or its native code finds the fault. An unmapped error is the
+first character that neither the table nor any other rule gives a text,
+when \code{\link[=to_latex]{to_latex()}} or \code{\link[=inkmorph_file]{inkmorph_file()}} is asked to stop there; nothing is
+returned or written. A file error is a file that cannot be opened, read,
+created, written, flushed or renamed. A size error is a converted element
+longer than R's strings can hold. An internal error means a broken
+promise inside the package: please report it.
 
 The fields:
 \describe{
@@ -42,23 +47,29 @@ The fields:
 both names, \code{c("x", "file")}, when two arguments exclude each other.}
 \item{\code{element}}{the index of the element of \code{x} at fault, counted
 from 1; \code{NA} when the text came from a file.}
-\item{\code{byte}}{the position of the first byte of the faulty sequence,
-counted from 1, within the element or the file (a double, since
-files can pass the range of R's integers).}
+\item{\code{code}}{the code point of the character without a text (an
+integer, such as \code{0x4E2D}).}
+\item{\code{byte}}{the position of the first byte of the faulty sequence or
+character, counted from 1, within the element or the file (a double,
+since files can pass the range of R's integers).}
 \item{\code{line}}{the line of that byte, counted from 1, within the
 element or the file (a double).}
 \item{\code{path}}{the path of the file at fault, as the function used it
 (with \code{~} expanded); \code{NA} for an element of \code{x}.}
 \item{\code{errno}}{the system's error number for the failure (an
-integer, as C's \code{errno}).}
+integer, as C's \code{errno}); \code{NA} where the system gave none (a copy
+that R's \code{\link[=file.copy]{file.copy()}} refused).}
 }
 
 A file error also has a class named after the system error, such as
 \code{inkmorph_error_ENOENT} (no such file or directory), \code{inkmorph_error_EACCES}
-(permission denied), \code{inkmorph_error_EISDIR} (a directory) or
-\code{inkmorph_error_ENOSPC} (no space left on the device), placed before
-\code{inkmorph_error_file}. An interrupt during a long conversion is R's
-ordinary \code{interrupt} condition, not an \code{inkmorph_error}.
+(permission denied), \code{inkmorph_error_EISDIR} (a directory),
+\code{inkmorph_error_ENOSPC} (no space left on the device) or
+\code{inkmorph_error_EFBIG} (a file too large for the file system or the
+process's limit), placed before \code{inkmorph_error_file}; one for an error
+number without a name has \code{inkmorph_error_file} alone. An interrupt
+during a long conversion is R's ordinary \code{interrupt} condition, not an
+\code{inkmorph_error}.
 }
 \examples{
 cnd <- tryCatch(to_latex(1), inkmorph_error_argument = function(e) e)
@@ -67,6 +78,9 @@ conditionMessage(cnd)
 
 cnd <- tryCatch(latex_requirements(c("ok", "a\xffb")), inkmorph_error_encoding = function(e) e)
 c(element = cnd$element, byte = cnd$byte, line = cnd$line)
+
+cnd <- tryCatch(to_latex(c("ok", "a\u4e2d"), fallback = "error"), inkmorph_error_unmapped = function(e) e)
+c(element = cnd$element, code = cnd$code, byte = cnd$byte)
 
 missing_file <- file.path(tempdir(), "no-such-file.txt")
 tryCatch(latex_requirements(file = missing_file),

@@ -2,26 +2,22 @@
 
 #include "r/conditions.h"
 
-namespace {
-const char* const ARGUMENT_ERROR = "inkmorph_error_argument";
-}
-
 void require_character(SEXP x, const char* name) {
   if (TYPEOF(x) != STRSXP) {
-    raise_errorf(ARGUMENT_ERROR, "`%s` must be a character vector, not %s", name, describe_type(x));
+    raise_argument_errorf(name, "`%s` must be a character vector, not %s", name, describe_type(x));
   }
 }
 
 void require_character_element(SEXP x, const char* name) {
   if (TYPEOF(x) != STRSXP || Rf_xlength(x) == 0) {
-    raise_errorf(ARGUMENT_ERROR, "`%s` must be a character vector with at least one element, not %s",
-                 name, describe_type(x));
+    raise_argument_errorf(name, "`%s` must be a character vector with at least one element, not %s",
+                          name, describe_type(x));
   }
 }
 
 void require_string(SEXP x, const char* name) {
   require_character_element(x, name);
   if (STRING_ELT(x, 0) == NA_STRING) {
-    raise_errorf(ARGUMENT_ERROR, "`%s` must be a string, not NA", name);
+    raise_argument_errorf(name, "`%s` must be a string, not NA", name);
   }
 }

@@ -85,6 +85,21 @@ void raise_errorf(const char* cls, const char* format, ...) {
   raise_error(cls, buffer);
 }
 
+void raise_argument_error(const char* argument, const char* message) {
+  const char* cls = "inkmorph_error_argument";
+  const Field fields[] = {string_field("argument", argument)};
+  signal_condition(message, &cls, 1, fields, 1);
+}
+
+void raise_argument_errorf(const char* argument, const char* format, ...) {
+  char buffer[2048];
+  std::va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  raise_argument_error(argument, buffer);
+}
+
 void raise_element_encoding_error(R_xlen_t index, const unsigned char* text, std::uint64_t offset,
                                   const Utf8Error& error) {
   char fault[128];

@@ -26,6 +26,17 @@
 #endif
     ;
 
+// An error of class "inkmorph_error_argument" whose field `argument` names
+// the argument at fault, as the R functions' own argument errors have it.
+[[noreturn]] void raise_argument_error(const char* argument, const char* message);
+
+// The same, with the message formatted printf-style first.
+[[noreturn]] void raise_argument_errorf(const char* argument, const char* format, ...)
+#ifdef __GNUC__
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
 // "invalid UTF-8 in element <index + 1> of `x` at byte <offset + 1>: ...",
 // class "inkmorph_error_encoding" with the fields element, byte, line (of
 // the fault within the element's `text`) and path (NA).

@@ -16,9 +16,8 @@
 #include "r/arguments.h"
 #include "r/conditions.h"
 #include "r/entry.h"
-#include "r/strings.h"
 #include "r/rule_arguments.h"
-#include "r/style_arguments.h"
+#include "r/strings.h"
 #include "r/threads.h"
 
 namespace {
@@ -46,7 +45,7 @@ void release_malloced(void* memory) { std::free(memory); }
 // no thread could be started (the caller converts it alone). Raises the
 // element's error, or the interrupt, once the workers are gone.
 SEXP convert_element_in_chunks(const unsigned char* text, std::size_t length, R_xlen_t index,
-                               const ConverterState& rules, unsigned threads) {
+                               const ConversionRules& rules, unsigned threads) {
   const ChunkedResult done =
       convert_in_chunks(text, length, rules, threads, MAX_STRING_BYTES, &interrupt_requested, nullptr);
   switch (done.outcome) {
@@ -71,7 +70,7 @@ SEXP convert_element_in_chunks(const unsigned char* text, std::size_t length, R_
   return with_release(release_malloced, done.output, make);
 }
 
-SEXP convert_file_entry(SEXP in, SEXP out, const ConverterState& rules, bool durable, unsigned threads) {
+SEXP convert_file_entry(SEXP in, SEXP out, const ConversionRules& rules, bool durable, unsigned threads) {
   require_string(in, "input");
   require_string(out, "output");
   // Paths in the encoding the file system expects; they live until the
@@ -92,11 +91,7 @@ SEXP convert_file_entry(SEXP in, SEXP out, const ConverterState& rules, bool dur
 
 SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP threads) {
   require_character(x, "x");
-  const InputMode mode = input_mode_argument(from);
-  const bool protect_units = protects_units_argument(from);
-  const MathStyle style = math_style_argument(math);
-  const SpaceStyle space_style = space_style_argument(spaces);
-  const Fallback fallback_rule = fallback_argument(fallback);
+  const ConversionRules rules = rules_argument(from, math, spaces, fallback);
   const unsigned workers = threads_argument(threads);
   const R_xlen_t n = Rf_xlength(x);
 
@@ -120,14 +115,9 @@ SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP thre
     std::size_t length = 0;
     const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, i, &length));
 
-    ConverterState state;
-    state.math = style;
-    state.spaces = space_style;
-    state.from = mode;
-    state.protect_units = protect_units;
-    state.fallback = fallback_rule;
+    ConverterState state(rules);
     if (workers > 0 && length >= CHUNKED_ELEMENT_MIN) {
-      const SEXP converted = convert_element_in_chunks(text, length, i, state, workers);
+      const SEXP converted = convert_element_in_chunks(text, length, i, rules, workers);
       if (converted != nullptr) {
         SET_STRING_ELT(result, i, converted);
         vmaxset(vmax);
@@ -189,20 +179,16 @@ SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP thre
 
 SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP durable,
                         SEXP threads) {
-  ConverterState rules;
-  rules.from = input_mode_argument(from);
-  rules.protect_units = protects_units_argument(from);
-  rules.math = math_style_argument(math);
-  rules.spaces = space_style_argument(spaces);
-  rules.fallback = fallback_argument(fallback);
+  const ConversionRules rules = rules_argument(from, math, spaces, fallback);
   if (TYPEOF(durable) != LGLSXP || XLENGTH(durable) != 1 || LOGICAL(durable)[0] == NA_LOGICAL) {
-    raise_error("inkmorph_error_argument", "`durable` must be TRUE or FALSE");
+    raise_argument_error("durable", "`durable` must be TRUE or FALSE");
   }
   return convert_file_entry(in, out, rules, LOGICAL(durable)[0] != 0, threads_argument(threads));
 }
 
-// The table's own rule with both styles bare: the exact bytes of the table.
+// The table's own rule, which `from = "table"` gives with every other rule
+// left at its default: the exact bytes of the table.
 SEXP InkmorphFile(SEXP in, SEXP out) {
-  const ConverterState rules{};
+  const ConversionRules rules{};
   return convert_file_entry(in, out, rules, true, configured_threads());
 }

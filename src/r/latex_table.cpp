@@ -49,7 +49,6 @@ SEXP LatexTable() {
 #include "core/table/fast_lookup.h"
 #include "r/conditions.h"
 #include "r/rule_arguments.h"
-#include "r/style_arguments.h"
 
 namespace {
 
@@ -97,11 +96,14 @@ void join_names(const char* const* names, std::size_t count, char* out, std::siz
 
 SEXP LatexRendering(SEXP codes, SEXP from, SEXP math) {
   if (TYPEOF(codes) != INTSXP) {
-    raise_errorf("inkmorph_error_argument", "`codes` must be an integer vector, not %s", describe_type(codes));
+    raise_argument_errorf("codes", "`codes` must be an integer vector, not %s", describe_type(codes));
   }
-  const InputMode mode = input_mode_argument(from);
-  const bool protect_units = protects_units_argument(from);
-  const MathStyle math_style = math_style_argument(math);
+  // Each character alone, as it stands: no "{}" after a control word, and
+  // the placeholder for a character without a text.
+  ConversionRules rules = rules_argument(from, math, nullptr, nullptr);
+  rules.spaces = SpaceStyle::Bare;
+  rules.fallback = Fallback::Placeholder;
+  const InputMode mode = rules.from;
   const R_xlen_t n = Rf_xlength(codes);
 
   SEXP out = PROTECT(Rf_allocVector(VECSXP, 7));
@@ -138,10 +140,7 @@ SEXP LatexRendering(SEXP codes, SEXP from, SEXP math) {
     const auto code = static_cast<std::uint32_t>(value);
     unsigned char bytes[4];
     const std::size_t length = encode_utf8(code, bytes);
-    ConverterState state;
-    state.from = mode;
-    state.protect_units = protect_units;
-    state.math = math_style;
+    ConverterState state(rules);
     const StepResult step = convert_step(state, bytes, length, buffer, CONVERTER_MIN_ROOM * 2, true);
     if (step.status != StepStatus::Done) raise_error("inkmorph_error_internal", "a single character did not convert");
     SET_STRING_ELT(texts, i, Rf_mkCharLenCE(buffer, static_cast<int>(step.produced),
@@ -157,7 +156,7 @@ SEXP LatexRendering(SEXP codes, SEXP from, SEXP math) {
       source = row == LATEX_NOT_FOUND ? "fallback" : "table";
       is_math = row != LATEX_NOT_FOUND && latex_is_math(row);
     } else {
-      resolve_unit(&code, 1, mode, Fallback::Placeholder, *unit);
+      resolve_unit(&code, 1, mode, rules.fallback, *unit);
       source = render_source_name(unit->source);
       for (std::size_t k = 0; k < unit->piece_count; ++k) is_math = is_math || unit->pieces[k].mode == Mode::Math;
       join_names(unit->packages, unit->package_count, package_list, sizeof package_list);

@@ -22,7 +22,7 @@ unsigned default_threads() {
 unsigned threads_argument(SEXP threads) {
   if (TYPEOF(threads) != INTSXP || XLENGTH(threads) != 1 ||
       (INTEGER(threads)[0] != NA_INTEGER && INTEGER(threads)[0] < 0)) {
-    raise_error("inkmorph_error_argument", "`threads` must be one whole number of 0 or more, or NA");
+    raise_argument_error("threads", "`threads` must be one whole number of 0 or more, or NA");
   }
   const int count = INTEGER(threads)[0];
   return count == NA_INTEGER ? configured_threads() : static_cast<unsigned>(count);

@@ -43,13 +43,15 @@ must_be <- c(
   string = "a string",
   path = "a string",
   flag = "TRUE or FALSE",
-  from = "one of \"text\", \"latex\", \"table\" or \"bibtex\"",
-  math = "one of \"ensuremath\", \"bare\" or \"dollar\"",
-  spaces = "one of \"keep\" or \"bare\"",
-  fallback = "one of \"placeholder\", \"keep\", \"drop\" or \"error\"",
   codes = "a character vector or a numeric vector of code points"
 )
 choice_kinds <- c("from", "math", "spaces", "fallback")
+# The rule arguments take the choices that the native code lists:
+# `one of "keep" or "bare"`.
+for (kind in choice_kinds) {
+  quoted <- sprintf("\"%s\"", inkmorph:::rule_choices(kind))
+  must_be[[kind]] <- paste("one of", paste(quoted[-length(quoted)], collapse = ", "), "or", quoted[length(quoted)])
+}
 
 predicate_names <- c(
   "is_alnum", "is_alpha", "is_ascii", "is_blank", "is_cntrl", "is_digit", "is_graph",
@@ -145,6 +147,21 @@ test_that("`x` and `file` exclude each other", {
   expect_identical(latex_requirements(), latex_requirements(character()))
 })
 
+test_that("every function lists the rule choices of the native code, the default first", {
+  ns <- asNamespace("inkmorph")
+  seen <- character()
+  for (name in getNamespaceExports("inkmorph")) {
+    f <- get(name, envir = ns)
+    if (!is.function(f)) next
+    defaults <- formals(f)[intersect(names(formals(f)), choice_kinds)]
+    for (argument in names(defaults)) {
+      expect_identical(eval(defaults[[argument]]), ns$rule_choices(argument), label = paste(name, argument))
+      seen <- union(seen, argument)
+    }
+  }
+  expect_setequal(seen, choice_kinds)
+})
+
 test_that("choices match as match.arg() matches them", {
   local_utf8_ctype()
   text <- "a|b \u03bd x\u2264 \u4e2d \\"
@@ -174,10 +191,12 @@ test_that("the entry points check what they are handed when R is bypassed", {
   output <- file.path(dir, "out.tex")
   not_character <- list(1L, 1.5, NULL, list("a"), factor("a"))
   not_string <- c(not_character, list(character(), NA_character_))
-  # The choices arrive as their index; anything else is a broken promise of
-  # the R functions, not a user's mistake.
-  not_code <- function(choices) list("bare", 0L, choices + 1L, NA_integer_, 1, c(1L, 1L))
-  settings <- list(from = not_code(4L), math = not_code(3L), spaces = not_code(2L), fallback = not_code(4L))
+  # The choices arrive as their index, or NA for a default; anything else
+  # is a broken promise of the R functions, not a user's mistake.
+  not_code <- function(argument) {
+    list("bare", 0L, length(inkmorph:::rule_choices(argument)) + 1L, -1L, 1, c(1L, 1L), NA)
+  }
+  settings <- sapply(c("from", "math", "spaces", "fallback"), not_code, simplify = FALSE)
   entries <- list(
     InkmorphFile = list(args = list(input = input, output = output),
                         bad = list(input = not_string, output = not_string)),
@@ -192,9 +211,12 @@ test_that("the entry points check what they are handed when R is bypassed", {
     UnmappedFile = list(args = list(file = input, from = 1L),
                         bad = list(file = not_string, from = settings$from)),
     LatexRendering = list(args = list(codes = 0x41L, from = 1L, math = 2L),
-                          bad = list(from = settings$from, math = settings$math)),
+                          bad = list(codes = list(65, "A", NULL), from = settings$from, math = settings$math)),
     Inkmorph = list(args = list(x = "a"), bad = list(x = c(not_character, list(character()))))
   )
+  for (predicate in predicate_names) {
+    entries[[predicate]] <- list(args = list(x = "a"), bad = list(x = not_character))
+  }
   for (entry in names(entries)) {
     good <- entries[[entry]]$args
     expect_no_error(do.call(.Call, c(list(entry, PACKAGE = "inkmorph"), good)))
@@ -203,9 +225,11 @@ test_that("the entry points check what they are handed when R is bypassed", {
       for (wrong in entries[[entry]]$bad[[argument]]) {
         args <- good
         args[argument] <- list(wrong)
-        expect_error(do.call(.Call, c(list(entry, PACKAGE = "inkmorph"), args)),
-                     paste0("`", argument, "`"), fixed = TRUE, class = class,
-                     label = paste(entry, argument, deparse(wrong)))
+        label <- paste(entry, argument, deparse(wrong))
+        cnd <- expect_error(do.call(.Call, c(list(entry, PACKAGE = "inkmorph"), args)),
+                            paste0("`", argument, "`"), fixed = TRUE, class = class, label = label)
+        # An argument error names its argument in the field, as R code's do.
+        if (class == "inkmorph_error_argument") expect_identical(cnd$argument, argument, label = label)
       }
     }
   }

@@ -73,3 +73,80 @@ test_that("a file that cannot be opened is a file error with its path and errno"
   expect_identical(cnd$errno, 2L)
   expect_type(cnd$path, "character")
 })
+
+# The classes and fields that the help page of the conditions lists, read
+# from its table: list(inkmorph_error_argument = "argument", ...).
+documented_conditions <- function() {
+  rd <- tools::Rd_db("inkmorph")[["inkmorph_conditions.Rd"]]
+  find_tag <- function(x, tag) {
+    if (identical(attr(x, "Rd_tag"), tag)) return(x)
+    if (is.list(x)) for (y in x) if (!is.null(found <- find_tag(y, tag))) return(found)
+    NULL
+  }
+  rows <- list()
+  row <- character()
+  cell <- ""
+  for (node in find_tag(rd, "\\tabular")[[2]]) {
+    tag <- attr(node, "Rd_tag")
+    if (tag %in% c("\\tab", "\\cr")) {
+      row <- c(row, trimws(cell))
+      cell <- ""
+      if (tag == "\\cr") {
+        rows[[length(rows) + 1L]] <- row
+        row <- character()
+      }
+    } else {
+      cell <- paste0(cell, paste(unlist(node), collapse = ""))
+    }
+  }
+  rows <- rows[-1]  # the header
+  fields <- lapply(rows, function(r) if (nzchar(r[3])) strsplit(r[3], ", ", fixed = TRUE)[[1]] else character())
+  stats::setNames(fields, vapply(rows, `[[`, "", 1))
+}
+
+test_that("every documented class is raised with exactly its documented fields", {
+  local_utf8_ctype()
+  documented <- documented_conditions()
+  dir <- local_dir()
+  bad_file <- local_bytes_file(as.raw(c(0x61, 0x0a, 0xff)))
+  chinese_file <- local_bytes_file("ok\n\u4e2d")
+  code <- function(argument, choice) match(choice, inkmorph:::rule_choices(argument))
+  # Each case: the class it raises, and a call that raises it. Where the
+  # R functions and the native code both raise a class, a case of each.
+  cases <- list(
+    list("inkmorph_error_argument", function() to_latex(1)),
+    list("inkmorph_error_argument", function() .Call(inkmorph:::C_ToLatex, 1, 1L, NA, NA, NA, NA_integer_)),
+    list("inkmorph_error_argument", function() .Call(inkmorph:::C_InkmorphFile, NA_character_, "out")),
+    list("inkmorph_error_argument", function() unmapped("a", file = bad_file)),
+    list("inkmorph_error_encoding", function() to_latex(c("ok", "a\xff"))),
+    list("inkmorph_error_encoding", function() unmapped(file = bad_file)),
+    list("inkmorph_error_encoding", function() latex_requirements("a\xff")),
+    list("inkmorph_error_unmapped", function() to_latex(c("ok", "a\u4e2d"), fallback = "error")),
+    list("inkmorph_error_unmapped",
+         function() inkmorph_file(chinese_file, file.path(dir, "out.tex"), fallback = "error")),
+    list("inkmorph_error_file", function() unmapped(file = file.path(dir, "missing.txt"))),
+    list("inkmorph_error_file", function() latex_requirements(file = dir)),
+    list("inkmorph_error_file",
+         function() suppressWarnings(inkmorph:::copy_support_package(file.path(dir, "missing", "dir")))),
+    list("inkmorph_error_internal",
+         function() .Call(inkmorph:::C_ToLatex, "a", length(inkmorph:::rule_choices("from")) + 1L, NA, NA, NA,
+                          NA_integer_))
+  )
+  # Classes that no quick case can raise, and where they are proven.
+  elsewhere <- c(
+    inkmorph_error_size = "test-native-encoding.R: a 2.3 GB result, in a process of its own",
+    inkmorph_error_memory = "memory that runs out in the native code: no case that would not be flaky"
+  )
+  raised <- vapply(cases, `[[`, "", 1)
+  expect_setequal(c(raised, names(elsewhere), "inkmorph_error"), names(documented))
+
+  for (case in cases) {
+    cnd <- tryCatch(case[[2]](), error = identity)
+    label <- paste(case[[1]], deparse(body(case[[2]]))[1])
+    expect_s3_class(cnd, case[[1]])
+    expect_identical(tail(class(cnd), 3), c("inkmorph_error", "error", "condition"), label = label)
+    expected <- c(documented$inkmorph_error, documented[[case[[1]]]])
+    expect_identical(sort(setdiff(names(cnd), "call")), sort(expected), label = label)
+    expect_type(cnd$message, "character")
+  }
+})

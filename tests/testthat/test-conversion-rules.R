@@ -1,16 +1,19 @@
 # The conversion rules of plain-text and LaTeX input, through the entry
-# points. Codes: from 1 text, 2 latex, 3 table; math 1 bare, 2 ensuremath,
-# 3 dollar; spaces 1 bare, 2 keep; fallback 1 placeholder, 2 keep, 3 drop,
-# 4 error.
+# points, which take each rule as the index of its choice among the ones
+# the native code lists (NA: the default).
 
-convert_rules <- function(x, from = 1L, math = 2L, spaces = 2L, fallback = 1L) {
-  .Call(inkmorph:::C_ToLatex, enc2utf8(x), from, math, spaces, fallback, NA_integer_)
+code <- function(argument, choice) match(choice, inkmorph:::rule_choices(argument))
+
+convert_rules <- function(x, from = "text", math = "ensuremath", spaces = "keep", fallback = "placeholder") {
+  .Call(inkmorph:::C_ToLatex, enc2utf8(x), code("from", from), code("math", math), code("spaces", spaces),
+        code("fallback", fallback), NA_integer_)
 }
 
-convert_rules_file <- function(x, from = 1L, math = 2L, spaces = 2L, fallback = 1L) {
+convert_rules_file <- function(x, from = "text", math = "ensuremath", spaces = "keep", fallback = "placeholder") {
   input <- local_bytes_file(x)
   output <- withr::local_tempfile()
-  .Call(inkmorph:::C_InkmorphFileStyled, input, output, from, math, spaces, fallback, TRUE, NA_integer_)
+  .Call(inkmorph:::C_InkmorphFileStyled, input, output, code("from", from), code("math", math),
+        code("spaces", spaces), code("fallback", fallback), TRUE, NA_integer_)
   read_bytes(output)
 }
 
@@ -66,24 +69,24 @@ test_that("the defaults write text that prints as the input reads", {
 
 test_that("i with a caron finds the row of the composed letter", {
   local_utf8_ctype()
-  expect_identical(convert_rules("i\u030c", math = 1L, spaces = 1L), inkmorph("\u01d0"))
+  expect_identical(convert_rules("i\u030c", math = "bare", spaces = "bare"), inkmorph("\u01d0"))
 })
 
 test_that("LaTeX input keeps every ASCII byte and converts the rest", {
   local_utf8_ctype()
   bib <- "@book{k, title = {\u03a0\u03b1}, note = {e\u0301 -- \\'e ``x''}}"
-  expect_identical(enc2utf8(convert_rules(bib, from = 2L)),
+  expect_identical(enc2utf8(convert_rules(bib, from = "latex")),
                    "@book{k, title = {\\textPi \\textalpha }, note = {\\'e -- \\'e ``x''}}")
-  expect_identical(convert_rules("a\001b\\", from = 2L), "a\001b\\")
+  expect_identical(convert_rules("a\001b\\", from = "latex"), "a\001b\\")
 })
 
 test_that("the fallback decides what a character without a text becomes", {
   local_utf8_ctype()
   x <- c("ok", "a\u0679")
-  expect_identical(enc2utf8(convert_rules(x, fallback = 1L)), c("ok", "a\\inkmorphunmapped{0679}"))
-  expect_identical(enc2utf8(convert_rules(x, fallback = 2L)), enc2utf8(x))
-  expect_identical(convert_rules(x, fallback = 3L), c("ok", "a"))
-  err <- tryCatch(convert_rules(c("ok", "a\nb\u0679"), fallback = 4L), inkmorph_error_unmapped = identity)
+  expect_identical(enc2utf8(convert_rules(x, fallback = "placeholder")), c("ok", "a\\inkmorphunmapped{0679}"))
+  expect_identical(enc2utf8(convert_rules(x, fallback = "keep")), enc2utf8(x))
+  expect_identical(convert_rules(x, fallback = "drop"), c("ok", "a"))
+  err <- tryCatch(convert_rules(c("ok", "a\nb\u0679"), fallback = "error"), inkmorph_error_unmapped = identity)
   expect_s3_class(err, "inkmorph_error_unmapped")
   expect_identical(conditionMessage(err), "no LaTeX text for U+0679 in element 2 of `x` at byte 4")
   expect_identical(list(err$element, err$code, err$byte, err$line, err$path),
@@ -91,7 +94,8 @@ test_that("the fallback decides what a character without a text becomes", {
   # The file door stops too and leaves no output behind.
   input <- local_bytes_file("line one\nline \u0679\n")
   output <- withr::local_tempfile()
-  err <- tryCatch(.Call(inkmorph:::C_InkmorphFileStyled, input, output, 1L, 2L, 2L, 4L, TRUE, NA_integer_),
+  err <- tryCatch(.Call(inkmorph:::C_InkmorphFileStyled, input, output, code("from", "text"), NA_integer_, NA_integer_,
+                        code("fallback", "error"), TRUE, NA_integer_),
                   inkmorph_error_unmapped = identity)
   expect_s3_class(err, "inkmorph_error_unmapped")
   expect_identical(list(err$element, err$code, err$byte, err$line, err$path),
@@ -102,9 +106,9 @@ test_that("the fallback decides what a character without a text becomes", {
 test_that("math runs and kept spaces apply to the new renderings", {
   local_utf8_ctype()
   x <- "\u211d \u2115 x\u207b \u018f a"
-  expect_identical(convert_rules(x, math = 3L),
+  expect_identical(convert_rules(x, math = "dollar"),
                    "$\\mathbb{R}$ $\\mathbb{N}$ x$^{-}$ \\CYRSCHWA{} a")
-  expect_identical(convert_rules(x, math = 1L, spaces = 1L),
+  expect_identical(convert_rules(x, math = "bare", spaces = "bare"),
                    "\\mathbb{R} \\mathbb{N} x^{-} \\CYRSCHWA  a")
 })
 
@@ -112,7 +116,9 @@ test_that("file and string doors agree under every setting", {
   local_utf8_ctype()
   text <- paste0(readLines(test_path("fixtures", "multilingual.txt"), encoding = "UTF-8", warn = FALSE), collapse = "\n")
   text <- paste0(text, "\nCafe\u0301 ---,, \\x \u1e17\u0301 \u0301 \u211d\u2082 \u200e\u0679 \u0001\n")
-  for (from in 1:3) for (math in 1:3) for (spaces in 1:2) for (fallback in 1:3) {
+  choices <- inkmorph:::rule_choices
+  for (from in choices("from")) for (math in choices("math")) for (spaces in choices("spaces"))
+    for (fallback in setdiff(choices("fallback"), "error")) {
     expect_identical(convert_rules_file(text, from, math, spaces, fallback),
                      utf8_bytes(convert_rules(text, from, math, spaces, fallback)),
                      label = paste("setting", from, math, spaces, fallback))
@@ -132,8 +138,13 @@ test_that("the table's rule keeps the bytes of InkmorphFile", {
       TRUE
     }, inkmorph_error_encoding = function(e) FALSE)
     if (!ok) next
-    for (fallback in 1:4) {
-      .Call(inkmorph:::C_InkmorphFileStyled, file, styled, 3L, 1L, 1L, fallback, TRUE, NA_integer_)
+    # Every other rule left alone, and both styles bare under each fallback.
+    .Call(inkmorph:::C_InkmorphFileStyled, file, styled, code("from", "table"), NA_integer_, NA_integer_,
+          NA_integer_, TRUE, NA_integer_)
+    expect_identical(read_bytes(styled), read_bytes(exact), label = basename(file))
+    for (fallback in seq_along(inkmorph:::rule_choices("fallback"))) {
+      .Call(inkmorph:::C_InkmorphFileStyled, file, styled, code("from", "table"), code("math", "bare"),
+            code("spaces", "bare"), fallback, TRUE, NA_integer_)
       expect_identical(read_bytes(styled), read_bytes(exact), label = basename(file))
     }
   }
@@ -158,28 +169,28 @@ test_that("a base waits for its marks across the slices of a string and the bloc
 test_that("the per-character view agrees with the converter and names its source", {
   local_utf8_ctype()
   codes <- c(0x41L, 0x5CL, 0xE9L, 0x219L, 0x18FL, 0x2082L, 0x211DL, 0x1E17L, 0x1E6DL, 0x200EL, 0x679L, 0x301L)
-  view <- .Call(inkmorph:::C_LatexRendering, codes, 1L, 2L)
+  view <- .Call(inkmorph:::C_LatexRendering, codes, code("from", "text"), code("math", "ensuremath"))
   expect_identical(view$source, c("table", "table", "table", "extra", "extra", "compatibility", "compatibility",
                                   "decomposition", "decomposition", "dropped", "fallback", "composition"))
   expect_identical(view$mode, c("text", "text", "text", "text", "text", "text", "math", "text", "text", "text",
                                 "text", "text"))
   expect_identical(view$package[8], "tipa")
   expect_identical(view$encoding[5], "T2A")
-  expect_identical(view$text, convert_rules(intToUtf8(codes, multiple = TRUE), spaces = 1L))
-  expect_identical(.Call(inkmorph:::C_LatexRendering, 0x679L, 3L, 1L)$text, "\u0679")
+  expect_identical(view$text, convert_rules(intToUtf8(codes, multiple = TRUE), spaces = "bare"))
+  expect_identical(.Call(inkmorph:::C_LatexRendering, 0x679L, code("from", "table"), code("math", "bare"))$text, "\u0679")
 })
 
 test_that("unmapped() reports what the fallback acts on and what is dropped", {
   local_utf8_ctype()
   x <- "a\u200e\u0679\u0001\u0219"
-  text <- .Call(inkmorph:::C_Unmapped, x, 1L)
+  text <- .Call(inkmorph:::C_Unmapped, x, code("from", "text"))
   expect_identical(text$code, c(0x200EL, 0x679L, 1L))
   expect_identical(text$status, c("dropped", "unmapped", "unmapped"))
-  latex <- .Call(inkmorph:::C_Unmapped, x, 2L)
+  latex <- .Call(inkmorph:::C_Unmapped, x, code("from", "latex"))
   expect_identical(latex$code, c(0x200EL, 0x679L))
-  table <- .Call(inkmorph:::C_Unmapped, x, 3L)
+  table <- .Call(inkmorph:::C_Unmapped, x, code("from", "table"))
   expect_identical(table$code, c(0x200EL, 0x679L, 0x219L))
   expect_identical(unique(table$status), "unmapped")
   path <- local_bytes_file(x)
-  expect_identical(.Call(inkmorph:::C_UnmappedFile, path, 1L)$status, text$status)
+  expect_identical(.Call(inkmorph:::C_UnmappedFile, path, code("from", "text"))$status, text$status)
 })

@@ -30,9 +30,10 @@ test_that("from = \"table\" with its defaults writes the bytes of the table's fi
 })
 
 test_that("file and string conversion agree under every setting", {
-  settings <- expand.grid(from = c("text", "latex", "table", "bibtex"), math = c("ensuremath", "bare", "dollar"),
-                          spaces = c("keep", "bare"), fallback = c("placeholder", "keep", "drop"),
-                          stringsAsFactors = FALSE)
+  # Every choice of every rule, but the fallback that stops.
+  choices <- inkmorph:::rule_choices
+  settings <- expand.grid(from = choices("from"), math = choices("math"), spaces = choices("spaces"),
+                          fallback = setdiff(choices("fallback"), "error"), stringsAsFactors = FALSE)
   # Decomposed letters, a mark with no base at the start and after a line
   # end, stacked marks, dropped and unmapped characters, ligature pairs.
   text <- paste0("\u0301Cafe\u0301 -- `` x\u2264y \u1e17 t\u0323 \u200fH\u2082O \u211d \u4e2d\n",

@@ -99,10 +99,10 @@ struct Cuts {
 
 // Fills `outcome`, whose output string the caller reuses so that its room
 // is not allocated anew (and faulted in page by page) for every run. The
-// input may be a piece of a longer text: `rules.offset` is where it starts
-// in that text, and the offsets reported count from the text's start.
-inline void convert(const std::uint8_t* data, std::size_t size, const ConverterState& rules, Cuts cuts,
-             Outcome& outcome) {
+// input may be a piece of a longer text: `start` is where it starts in
+// that text, and the offsets reported count from the text's start.
+inline void convert(const std::uint8_t* data, std::size_t size, const ConversionRules& rules, Cuts cuts,
+                    Outcome& outcome, std::uint64_t start = 0) {
   outcome.output.clear();
   outcome.valid = true;
   outcome.fault = Utf8Fault::None;
@@ -110,12 +110,13 @@ inline void convert(const std::uint8_t* data, std::size_t size, const ConverterS
   outcome.non_ascii = false;
   outcome.unmapped = false;
   outcome.unmapped_code = 0;
-  ConverterState state = rules;
+  ConverterState state(rules);
+  state.offset = start;
   static Window<unsigned char> in_window;
   static Window<char> out_window;
   std::string pending;  // input not consumed yet: the cut-off start of a character
   std::size_t pos = 0;
-  std::uint64_t consumed_total = rules.offset;
+  std::uint64_t consumed_total = start;
   for (;;) {
     const std::size_t take = std::min(cuts.next_block(), size - pos);
     pending.append(reinterpret_cast<const char*>(data) + pos, take);
@@ -171,42 +172,33 @@ inline void convert(const std::uint8_t* data, std::size_t size, const ConverterS
   }
 }
 
-struct ConversionSetting {
-  InputMode mode;
-  MathStyle math;
-  SpaceStyle spaces;
-  bool protect;
-  Fallback fallback;
-};
-
-// Every setting that changes what the converter writes: the table's loop
-// reads neither protected units nor the fallback.
-inline std::vector<ConversionSetting> all_settings() {
-  std::vector<ConversionSetting> settings;
-  for (const MathStyle math : {MathStyle::Bare, MathStyle::EnsureMath, MathStyle::Dollar}) {
-    for (const SpaceStyle spaces : {SpaceStyle::Bare, SpaceStyle::Keep}) {
-      settings.push_back({InputMode::Table, math, spaces, false, Fallback::Placeholder});
-      for (const InputMode mode : {InputMode::Latex, InputMode::Text}) {
-        for (const bool protect : {false, true}) {
-          for (const Fallback fallback : {Fallback::Placeholder, Fallback::Keep, Fallback::Drop, Fallback::Error}) {
-            settings.push_back({mode, math, spaces, protect, fallback});
-          }
+// Every set of rules that the R functions' choices name, once each where
+// it changes what the converter writes: the table's loop reads neither
+// protected units nor the fallback. Built from the choice table, so that
+// a new choice is fuzzed as soon as it exists.
+inline std::vector<ConversionRules> all_settings() {
+  std::vector<ConversionRules> settings;
+  RuleChoices choices;
+  const auto count = [](RuleArgument argument) { return static_cast<int>(rule_choice_count(argument)); };
+  for (int from = 1; from <= count(RuleArgument::From); ++from) {
+    for (int math = 1; math <= count(RuleArgument::Math); ++math) {
+      for (int spaces = 1; spaces <= count(RuleArgument::Spaces); ++spaces) {
+        for (int fallback = 1; fallback <= count(RuleArgument::Fallback); ++fallback) {
+          choices[RuleArgument::From] = from;
+          choices[RuleArgument::Math] = math;
+          choices[RuleArgument::Spaces] = spaces;
+          choices[RuleArgument::Fallback] = fallback;
+          ConversionRules rules;
+          RuleArgument bad;
+          FUZZ_CHECK(rules_of_choices(choices, &rules, &bad), "choices %d %d %d %d refused", from, math, spaces,
+                     fallback);
+          if (rules.from == InputMode::Table && fallback > 1) continue;
+          settings.push_back(rules);
         }
       }
     }
   }
   return settings;
-}
-
-inline ConverterState rules_of(const ConversionSetting& s, std::uint64_t offset) {
-  ConverterState rules;
-  rules.from = s.mode;
-  rules.math = s.math;
-  rules.spaces = s.spaces;
-  rules.protect_units = s.protect;
-  rules.fallback = s.fallback;
-  rules.offset = offset;
-  return rules;
 }
 
 inline Utf8Fault expected_fault(RefFault fault) {

@@ -25,13 +25,12 @@ using namespace convert_harness;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  static const std::vector<ConversionSetting> settings = all_settings();
-  const ConversionSetting& setting = settings[data[0] % settings.size()];
+  static const std::vector<ConversionRules> settings = all_settings();
+  const ConversionRules& rules = settings[data[0] % settings.size()];
   const std::size_t chunk_size = 1 + data[1] % 64;
   const unsigned threads = 1 + (data[1] >> 6) % 3;
   const std::uint8_t* text = data + 2;
   const std::size_t n = size - 2;
-  const ConverterState rules = rules_of(setting, 0);
 
   static Outcome whole;
   convert(text, n, rules, {n == 0 ? 1 : n, n * 64 + CONVERTER_MIN_ROOM, 0}, whole);

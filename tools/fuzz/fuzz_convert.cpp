@@ -57,7 +57,7 @@ void check_style(const std::uint8_t* data, std::size_t size, MathStyle math, Ref
   };
   for (const Cuts& plan : plans) {
     static Outcome got;
-    ConverterState rules;
+    ConversionRules rules;  // the table's own rule, in each style
     rules.math = math;
     rules.spaces = spaces;
     convert(data, size, rules, plan, got);

@@ -30,19 +30,22 @@ namespace {
 
 using namespace convert_harness;
 
-struct Setting {
-  InputMode mode;
-  MathStyle math;
-  RefMath ref_math;
-  SpaceStyle spaces;
-  RefSpaces ref_spaces;
-  bool protect;
-  Fallback fallback;
-};
+// The reference's names of the styles.
+RefMath ref_math(MathStyle math) {
+  switch (math) {
+    case MathStyle::Bare: return RefMath::Bare;
+    case MathStyle::EnsureMath: return RefMath::EnsureMath;
+    case MathStyle::Dollar: return RefMath::Dollar;
+  }
+  return RefMath::Bare;
+}
 
-void check_setting(const std::uint8_t* data, std::size_t size, const Setting& s, int index) {
+RefSpaces ref_spaces(SpaceStyle spaces) { return spaces == SpaceStyle::Keep ? RefSpaces::Keep : RefSpaces::Bare; }
+
+void check_setting(const std::uint8_t* data, std::size_t size, const ConversionRules& rules, int index) {
   const RefUnitsOutcome expected =
-      ref_convert_units(data, size, s.mode, s.ref_math, s.ref_spaces, s.protect, s.fallback);
+      ref_convert_units(data, size, rules.from, ref_math(rules.math), ref_spaces(rules.spaces), rules.protect_units,
+                        rules.fallback);
   std::uint64_t hash = 1469598103934665603ull;
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
   // Room enough for most inputs at once (the harness goes on with more
@@ -54,7 +57,6 @@ void check_setting(const std::uint8_t* data, std::size_t size, const Setting& s,
       {0, 0, hash},
       {0, 0, hash ^ 0x9E3779B97F4A7C15ull},
   };
-  const ConverterState rules = rules_of({s.mode, s.math, s.spaces, s.protect, s.fallback}, 0);
   for (const Cuts& plan : plans) {
     static Outcome got;
     convert(data, size, rules, plan, got);
@@ -95,26 +97,30 @@ void check_setting(const std::uint8_t* data, std::size_t size, const Setting& s,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using M = MathStyle;
   using S = SpaceStyle;
-  static const Setting settings[] = {
-      {InputMode::Text, M::Bare, RefMath::Bare, S::Bare, RefSpaces::Bare, false, Fallback::Placeholder},
-      {InputMode::Text, M::Bare, RefMath::Bare, S::Keep, RefSpaces::Keep, false, Fallback::Placeholder},
-      {InputMode::Text, M::EnsureMath, RefMath::EnsureMath, S::Bare, RefSpaces::Bare, false, Fallback::Placeholder},
-      {InputMode::Text, M::EnsureMath, RefMath::EnsureMath, S::Keep, RefSpaces::Keep, false, Fallback::Placeholder},
-      {InputMode::Text, M::Dollar, RefMath::Dollar, S::Keep, RefSpaces::Keep, false, Fallback::Placeholder},
-      {InputMode::Latex, M::Bare, RefMath::Bare, S::Keep, RefSpaces::Keep, false, Fallback::Placeholder},
-      {InputMode::Latex, M::EnsureMath, RefMath::EnsureMath, S::Keep, RefSpaces::Keep, false, Fallback::Placeholder},
-      {InputMode::Latex, M::Dollar, RefMath::Dollar, S::Bare, RefSpaces::Bare, false, Fallback::Placeholder},
-      {InputMode::Latex, M::EnsureMath, RefMath::EnsureMath, S::Keep, RefSpaces::Keep, true, Fallback::Placeholder},
-      {InputMode::Text, M::EnsureMath, RefMath::EnsureMath, S::Keep, RefSpaces::Keep, false, Fallback::Keep},
-      {InputMode::Text, M::EnsureMath, RefMath::EnsureMath, S::Keep, RefSpaces::Keep, false, Fallback::Drop},
-      {InputMode::Text, M::EnsureMath, RefMath::EnsureMath, S::Keep, RefSpaces::Keep, false, Fallback::Error},
+  using F = Fallback;
+  constexpr InputMode TEXT = InputMode::Text;
+  constexpr InputMode LATEX = InputMode::Latex;
+  // Input mode, brace protection, math and space styles, fallback.
+  static const ConversionRules settings[] = {
+      {TEXT, false, M::Bare, S::Bare, F::Placeholder},
+      {TEXT, false, M::Bare, S::Keep, F::Placeholder},
+      {TEXT, false, M::EnsureMath, S::Bare, F::Placeholder},
+      {TEXT, false, M::EnsureMath, S::Keep, F::Placeholder},
+      {TEXT, false, M::Dollar, S::Keep, F::Placeholder},
+      {LATEX, false, M::Bare, S::Keep, F::Placeholder},
+      {LATEX, false, M::EnsureMath, S::Keep, F::Placeholder},
+      {LATEX, false, M::Dollar, S::Bare, F::Placeholder},
+      {LATEX, true, M::EnsureMath, S::Keep, F::Placeholder},
+      {TEXT, false, M::EnsureMath, S::Keep, F::Keep},
+      {TEXT, false, M::EnsureMath, S::Keep, F::Drop},
+      {TEXT, false, M::EnsureMath, S::Keep, F::Error},
   };
   // Each way of copying runs that this processor has, the widest (the one
   // the library uses) last.
   for (const ByteScanUnit unit : {ByteScanUnit::Plain, ByteScanUnit::Sse2, ByteScanUnit::Avx2}) {
     if (!select_byte_scan(unit)) continue;
     int index = 0;
-    for (const Setting& s : settings) check_setting(data, size, s, index++);
+    for (const ConversionRules& rules : settings) check_setting(data, size, rules, index++);
   }
   return 0;
 }

@@ -107,7 +107,7 @@ bool stopped(const Outcome& o) { return !o.valid || o.unmapped; }
 // The pieces between the cuts (0 < cut < size, increasing), each converted
 // by a fresh state at once, against the whole run. `label` names the cuts
 // in messages.
-void check_cuts(const std::uint8_t* data, std::size_t size, const std::vector<std::size_t>& cuts, const ConversionSetting& s,
+void check_cuts(const std::uint8_t* data, std::size_t size, const std::vector<std::size_t>& cuts, const ConversionRules& s,
                 int index, const char* label, const Outcome& whole, bool feed_in_blocks, Generator& gen) {
   static Outcome piece;
   static Outcome fed;
@@ -118,15 +118,14 @@ void check_cuts(const std::uint8_t* data, std::size_t size, const std::vector<st
     const std::size_t stop = k < cuts.size() ? cuts[k] : size;
     FUZZ_CHECK(stop > start || (size == 0 && stop == 0), "%s: cut %zu not after %zu", label, stop, start);
     const std::size_t length = stop - start;
-    const ConverterState rules = rules_of(s, start);
-    convert(data + start, length, rules, {length == 0 ? 1 : length, ample_room(length), 0}, piece);
+    convert(data + start, length, s, {length == 0 ? 1 : length, ample_room(length), 0}, piece, start);
     joined += piece.output;
     non_ascii = non_ascii || piece.non_ascii;
     if (feed_in_blocks) {
       // The piece read block by block, with little room.
       const Cuts plans[] = {{1, CONVERTER_MIN_ROOM, 0}, {0, 0, gen.next()}};
       for (const Cuts& plan : plans) {
-        convert(data + start, length, rules, plan, fed);
+        convert(data + start, length, s, plan, fed, start);
         FUZZ_CHECK(fed.valid == piece.valid && fed.unmapped == piece.unmapped && fed.offset == piece.offset &&
                        fed.fault == piece.fault && fed.unmapped_code == piece.unmapped_code,
                    "setting %d, %s: piece [%zu, %zu) in blocks of %zu stops otherwise than at once", index, label,
@@ -195,7 +194,7 @@ std::vector<std::size_t> caller_cuts(const std::uint8_t* data, std::size_t size,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::vector<ConversionSetting> settings = all_settings();
+  static const std::vector<ConversionRules> settings = all_settings();
   std::uint64_t hash = 1469598103934665603ull;
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
   Generator gen{hash};
@@ -215,8 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static Outcome whole;
   int index = 0;
-  for (const ConversionSetting& s : settings) {
-    convert(data, size, rules_of(s, 0), {size == 0 ? 1 : size, ample_room(size), 0}, whole);
+  for (const ConversionRules& s : settings) {
+    convert(data, size, s, {size == 0 ? 1 : size, ample_room(size), 0}, whole);
     // The pieces in blocks only under one setting in four per input: they
     // cost what the rest costs, and the harness's block plans are proven
     // on whole inputs by fuzz_convert_units.

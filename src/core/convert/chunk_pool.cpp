@@ -22,9 +22,9 @@ bool grow_output(Chunk& chunk, std::size_t least) noexcept {
 
 }  // namespace
 
-ChunkPool::ChunkPool(const ConverterState& rules, unsigned slots, std::size_t input_size,
+ChunkPool::ChunkPool(const ConversionRules& rules, unsigned slots, std::size_t input_size,
                      std::size_t output_guess)
-    : rules_(fresh_state(rules)), slot_count_(slots), input_size_(input_size), output_guess_(output_guess),
+    : rules_(rules), slot_count_(slots), input_size_(input_size), output_guess_(output_guess),
       chunks_(nullptr), inputs_(nullptr), threads_(nullptr) {
   chunks_ = new Chunk[slots];
   if (input_size > 0) {
@@ -155,7 +155,7 @@ void ChunkPool::work() noexcept {
     pthread_mutex_unlock(&lock_);
 
     if (chunk.fresh) {
-      state = rules_;
+      state = ConverterState(rules_);
       state.offset = chunk.start;
       carried_count = 0;
     }

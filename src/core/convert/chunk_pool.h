@@ -65,7 +65,7 @@ class ChunkPool {
   // bytes, and input_buffer() gives it writable); without, the caller
   // points each chunk at its text. `output_guess`: the room a slot's output
   // starts with.
-  ChunkPool(const ConverterState& rules, unsigned slots, std::size_t input_size, std::size_t output_guess);
+  ChunkPool(const ConversionRules& rules, unsigned slots, std::size_t input_size, std::size_t output_guess);
   ~ChunkPool();
   ChunkPool(const ChunkPool&) = delete;
   ChunkPool& operator=(const ChunkPool&) = delete;
@@ -114,7 +114,7 @@ class ChunkPool {
   void work() noexcept;
   void convert(Chunk& chunk, ConverterState& state, unsigned char* carried, std::size_t* carried_count) noexcept;
 
-  ConverterState rules_;
+  ConversionRules rules_;
   unsigned slot_count_;
   std::size_t input_size_;
   std::size_t output_guess_;

@@ -63,7 +63,7 @@ std::size_t grown_capacity(std::size_t capacity, std::size_t produced, std::size
   return static_cast<std::size_t>(estimate > least ? estimate : least);
 }
 
-ChunkedResult convert_in_chunks(const unsigned char* text, std::size_t n, const ConverterState& rules,
+ChunkedResult convert_in_chunks(const unsigned char* text, std::size_t n, const ConversionRules& rules,
                                 unsigned threads, std::size_t max_output, ChunkedInterruptCheck interrupted,
                                 void* context, std::size_t chunk_size) noexcept {
   char* output = nullptr;

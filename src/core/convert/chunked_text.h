@@ -39,7 +39,7 @@ constexpr std::size_t TEXT_CHUNK_SIZE = 1 << 18;
 // Converts the n bytes at `text` under `rules` (math and space styles,
 // input mode, brace protection, fallback) with up to `threads` workers, in
 // chunks of up to `chunk_size` bytes.
-ChunkedResult convert_in_chunks(const unsigned char* text, std::size_t n, const ConverterState& rules,
+ChunkedResult convert_in_chunks(const unsigned char* text, std::size_t n, const ConversionRules& rules,
                                 unsigned threads, std::size_t max_output, ChunkedInterruptCheck interrupted,
                                 void* context, std::size_t chunk_size = TEXT_CHUNK_SIZE) noexcept;
 

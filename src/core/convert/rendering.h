@@ -29,14 +29,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/convert/conversion_rules.h"
 #include "core/table/latex_row.h"
-
-// What the input is: the table's own rule (exact bytes), LaTeX source
-// (ASCII passes through) or plain text (every character prints as typed).
-enum class InputMode : std::uint8_t { Table, Latex, Text };
-
-// What happens to a character that still has no text.
-enum class Fallback : std::uint8_t { Placeholder, Keep, Drop, Error };
 
 enum class RenderSource : std::uint8_t {
   Table,

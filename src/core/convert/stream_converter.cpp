@@ -89,7 +89,10 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
   const unsigned char* const end = in + n;
   char* o = out;
   char* const out_end = out + room;
-  const bool wrap = state.math != MathStyle::Bare;
+  // A rule, read once: the output is written through a char pointer,
+  // which the compiler must otherwise assume may change the state.
+  const MathStyle math_style = state.rules.math;
+  const bool wrap = math_style != MathStyle::Bare;
   StepResult result{StepStatus::Done, 0, 0, {}, 0, 0};
 
   if (KEEP_SPACES && state.owes_space) {
@@ -111,7 +114,7 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
 
     if (LATEX_ASCII_COPY[lead]) {
       if (state.in_math_run) {
-        o = close_math(o, state.math);
+        o = close_math(o, math_style);
         state.in_math_run = false;
       }
       // A run of bytes that go out as themselves, as far as room allows.
@@ -140,7 +143,7 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
     const std::uint32_t entry = latex_fast_entry(code);
     if (entry == 0) {
       if (state.in_math_run) {
-        o = close_math(o, state.math);
+        o = close_math(o, math_style);
         state.in_math_run = false;
       }
       if (end - p >= 4) {
@@ -152,7 +155,7 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
       if (lead >= 0x80) state.wrote_non_ascii = true;
     } else {
       const bool math = (entry & LATEX_ENTRY_MATH) != 0;
-      std::size_t text_length = copy_entry_text(state.in_math_run, state.math, o, entry, wrap);
+      std::size_t text_length = copy_entry_text(state.in_math_run, math_style, o, entry, wrap);
       // Inside a math run the closing "}" or "$" that comes before any
       // whitespace already ends the control word.
       if (KEEP_SPACES && (entry & LATEX_ENTRY_ENDS_CONTROL_WORD) != 0 && !(wrap && math)) {
@@ -174,7 +177,7 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
     if (static_cast<std::size_t>(out_end - o) < CLOSE_MAX) {
       result.status = StepStatus::OutputFull;
     } else {
-      o = close_math(o, state.math);
+      o = close_math(o, math_style);
       state.in_math_run = false;
     }
   }
@@ -203,17 +206,17 @@ inline bool space_or_end(int next) { return next == AT_INPUT_END || is_tex_space
 template <bool KEEP_SPACES>
 inline char* put_text(ConverterState& state, char* o, const char* text, std::size_t n, bool math, bool last,
                       int next) {
-  const bool wrap = state.math != MathStyle::Bare;
+  const bool wrap = state.rules.math != MathStyle::Bare;
   if (wrap) {
     if (math && !state.in_math_run) {
-      o = open_math(o, state.math);
+      o = open_math(o, state.rules.math);
       state.in_math_run = true;
     } else if (!math && state.in_math_run) {
-      o = close_math(o, state.math);
+      o = close_math(o, state.rules.math);
       state.in_math_run = false;
     }
   }
-  if (state.protect_units) {
+  if (state.rules.protect_units) {
     // The closing brace of the group ends a control word by itself.
     if (last && ends_in_control_word_space(text, n)) --n;
     return put(o, text, n);
@@ -230,7 +233,7 @@ inline char* put_text(ConverterState& state, char* o, const char* text, std::siz
 // the group holds the unit's math delimiters whole.
 inline char* open_protection(ConverterState& state, char* o) {
   if (state.in_math_run) {
-    o = close_math(o, state.math);
+    o = close_math(o, state.rules.math);
     state.in_math_run = false;
   }
   *o++ = '{';
@@ -239,7 +242,7 @@ inline char* open_protection(ConverterState& state, char* o) {
 
 inline char* close_protection(ConverterState& state, char* o) {
   if (state.in_math_run) {
-    o = close_math(o, state.math);
+    o = close_math(o, state.rules.math);
     state.in_math_run = false;
   }
   *o++ = '}';
@@ -372,7 +375,7 @@ template <bool KEEP_SPACES>
 inline char* put_pieces(ConverterState& state, char* o, const char* text, const RenderPiece* pieces,
                         std::size_t piece_count, std::size_t length, int next) {
   // A dropped unit writes nothing, not even the braces.
-  const bool protect = state.protect_units && length != 0;
+  const bool protect = state.rules.protect_units && length != 0;
   if (protect) o = open_protection(state, o);
   for (std::size_t k = 0; k < piece_count; ++k) {
     const RenderPiece& piece = pieces[k];
@@ -397,7 +400,7 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
       constexpr const std::array<bool, 256>& COPY = copy_set<MODE == InputMode::Text ? CopySet::Text : CopySet::Latex>();
       if (COPY[code]) {
         if (state.in_math_run) {
-          o = close_math(o, state.math);
+          o = close_math(o, state.rules.math);
           state.in_math_run = false;
         }
         // As the loop's run copy writes it: a byte that goes out as itself
@@ -410,10 +413,10 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
       // has a default text of its own (resolved below).
       const int row = latex_fast_find(code);
       if (row != LATEX_NOT_FOUND && !LATEX_ROW_HAS_DEFAULT[row]) {
-        if (state.protect_units) o = open_protection(state, o);
+        if (state.rules.protect_units) o = open_protection(state, o);
         o = put_text<KEEP_SPACES>(state, o, latex_texts[row], LATEX_TEXT_LENGTHS[row],
                                   latex_rows[row].mode == Mode::Math, true, next);
-        if (state.protect_units) o = close_protection(state, o);
+        if (state.rules.protect_units) o = close_protection(state, o);
         if (LATEX_TEXT_NON_ASCII[row]) state.wrote_non_ascii = true;
         return o;
       }
@@ -425,7 +428,7 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
   const RenderPiece* pieces;
   std::size_t piece_count, length;
   bool non_ascii;
-  if (same_unit(slot, state.held_codes, count, MODE, state.fallback)) {
+  if (same_unit(slot, state.held_codes, count, MODE, state.rules.fallback)) {
     text = slot.text;
     pieces = slot.pieces;
     piece_count = slot.piece_count;
@@ -433,7 +436,7 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
     non_ascii = slot.non_ascii;
   } else {
     ResolvedUnit& unit = cache.scratch;
-    resolve_unit(state.held_codes, count, MODE, state.fallback, unit);
+    resolve_unit(state.held_codes, count, MODE, state.rules.fallback, unit);
     if (unit.unmapped) {
       state.held = static_cast<std::uint8_t>(count);  // left as it was
       result.status = StepStatus::Unmapped;
@@ -446,7 +449,7 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
     piece_count = unit.piece_count;
     length = unit.length;
     non_ascii = unit.non_ascii;
-    keep_unit(slot, state.held_codes, count, MODE, state.fallback, unit);
+    keep_unit(slot, state.held_codes, count, MODE, state.rules.fallback, unit);
   }
   o = put_pieces<KEEP_SPACES>(state, o, text, pieces, piece_count, length, next);
   if (MODE == InputMode::Text && count == 1 && code < 0x80 && next >= 0 && length == 1 &&
@@ -492,8 +495,8 @@ struct LoopState {
   bool in_math_run;
   bool wrote_non_ascii;
   explicit LoopState(const ConverterState& state)
-      : math(state.math), fallback(state.fallback), protect_units(state.protect_units), in_math_run(state.in_math_run),
-        wrote_non_ascii(state.wrote_non_ascii) {}
+      : math(state.rules.math), fallback(state.rules.fallback), protect_units(state.rules.protect_units),
+        in_math_run(state.in_math_run), wrote_non_ascii(state.wrote_non_ascii) {}
   void store(ConverterState& state) const {
     state.in_math_run = in_math_run;
     state.wrote_non_ascii = wrote_non_ascii;
@@ -530,16 +533,16 @@ template <bool KEEP_SPACES, InputMode MODE>
 INKMORPH_NOINLINE char* put_resolved_ascii(ConverterState& state, char* o, std::uint32_t code, int next) {
   UnitCache& cache = unit_cache();
   CachedUnit& slot = cache.ascii[code];
-  if (!same_unit(slot, &code, 1, MODE, state.fallback)) {
+  if (!same_unit(slot, &code, 1, MODE, state.rules.fallback)) {
     ResolvedUnit& unit = cache.scratch;
-    resolve_unit(&code, 1, MODE, state.fallback, unit);
+    resolve_unit(&code, 1, MODE, state.rules.fallback, unit);
     if (unit.unmapped || unit.length > CACHED_TEXT || unit.piece_count > CACHED_PIECES) return nullptr;
-    keep_unit(slot, &code, 1, MODE, state.fallback, unit);
+    keep_unit(slot, &code, 1, MODE, state.rules.fallback, unit);
     if (slot.piece_count == 1 && slot.length <= 16) {
       AsciiText& t = cache.ascii_texts[code];
       t.known = true;
       t.mode = MODE;
-      t.fallback = state.fallback;
+      t.fallback = state.rules.fallback;
       t.math = slot.pieces[0].mode == Mode::Math;
       t.ends_in_control_word = ends_in_control_word_space(slot.text, slot.length);
       t.non_ascii = slot.non_ascii;
@@ -790,8 +793,8 @@ const std::size_t CONVERTER_MIN_ROOM = ROOM > UNIT_ROOM ? ROOM : UNIT_ROOM;
 
 StepResult convert_step(ConverterState& state, const unsigned char* in, std::size_t n, char* out,
                         std::size_t room, bool at_end) noexcept {
-  const bool keep = state.spaces == SpaceStyle::Keep;
-  switch (state.from) {
+  const bool keep = state.rules.spaces == SpaceStyle::Keep;
+  switch (state.rules.from) {
     case InputMode::Text:
       return keep ? convert_units<true, InputMode::Text>(state, in, n, out, room, at_end)
                   : convert_units<false, InputMode::Text>(state, in, n, out, room, at_end);

@@ -12,33 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/convert/conversion_rules.h"
 #include "core/convert/rendering.h"
 #include "core/utf8/utf8.h"
 
-// How texts of math-mode rows are written: as they stand, or each run of
-// consecutive math-mode characters wrapped in \ensuremath{...} or $...$.
-enum class MathStyle : std::uint8_t { Bare, EnsureMath, Dollar };
-
-// What follows a text that ends in a control word and its terminating
-// space ("\\textnu "): "bare" writes the text as it stands; "keep" writes
-// "{}" in place of that space when a space, tab, CR or LF follows in the
-// input, or nothing does, since TeX would otherwise skip the word space or
-// line end too (at the end, the one that the caller may put after it).
-enum class SpaceStyle : std::uint8_t { Bare, Keep };
-
+// The rules of the text being converted, then where the conversion stands.
 struct ConverterState {
-  MathStyle math = MathStyle::Bare;
-  SpaceStyle spaces = SpaceStyle::Bare;
-  // Table: each character by its row or as its own bytes (the fallback is
-  // not consulted). Latex and Text: by resolve_unit(), a base character
-  // together with the combining marks that follow it.
-  InputMode from = InputMode::Table;
-  Fallback fallback = Fallback::Placeholder;
-  // Latex and Text: each unit that is not copied as it stands goes out as
-  // one brace group ("{\'e}", "{\ensuremath{\leq}}"), its math run opened
-  // and closed inside, so that BibTeX's case changes, purify$ and
-  // text.prefix$ take it as one letter. ASCII bytes stay as they are.
-  bool protect_units = false;
+  ConversionRules rules;
   // Latex and Text: the unit read but not written yet, since a mark may
   // still follow: its codes (base first) and their input offsets.
   std::uint8_t held = 0;
@@ -51,6 +31,10 @@ struct ConverterState {
   bool in_math_run = false;     // an opening "\ensuremath{" or "$" is not closed yet
   bool wrote_non_ascii = false; // some output byte is 0x80 or above
   std::uint64_t offset = 0;     // bytes of input consumed so far
+
+  ConverterState() = default;
+  // A state at the start of a text under `rules`.
+  explicit ConverterState(const ConversionRules& start_rules) noexcept : rules(start_rules) {}
 };
 
 enum class StepStatus : std::uint8_t {
@@ -70,18 +54,6 @@ struct StepResult {
   std::uint64_t error_offset;  // 0-based input offset of the faulty sequence
   std::uint32_t unmapped_code; // Unmapped: the character without a text
 };
-
-// A state at the start of a text under the rules of `rules` (math and
-// space styles, input mode, fallback, brace protection), all else fresh.
-inline ConverterState fresh_state(const ConverterState& rules) noexcept {
-  ConverterState state;
-  state.math = rules.math;
-  state.spaces = rules.spaces;
-  state.from = rules.from;
-  state.fallback = rules.fallback;
-  state.protect_units = rules.protect_units;
-  return state;
-}
 
 // Converts from `in` (n bytes) into `out` (room bytes). `at_end` tells that
 // no input follows this block. Output is only written whole: a character's

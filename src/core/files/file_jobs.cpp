@@ -319,10 +319,10 @@ void run_file_job(const char* input_path, const char* doing, FileJobResult* resu
 // else the result says why. `failed(failure)` records an output failure
 // in the result and tells whether there was one.
 template <class Source, class Sink, class Failed>
-bool convert_blocks(const InputFile& input, const char* input_path, const ConverterState& rules, Source& source,
+bool convert_blocks(const InputFile& input, const char* input_path, const ConversionRules& rules, Source& source,
                     Sink& sink, std::size_t* pending_out, InterruptCheck interrupted, void* context,
                     FileJobResult* result, Failed&& failed) {
-  ConverterState state = fresh_state(rules);
+  ConverterState state(rules);
   std::size_t pending = 0;  // converted bytes not yet submitted
   // A file that can be read again by offset has its line feeds counted
   // only for an error; any other input (a pipe) counts them as it goes.
@@ -516,7 +516,7 @@ bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool
 
 }  // namespace
 
-void convert_file(const char* input_path, const char* output_path, const ConverterState& rules,
+void convert_file(const char* input_path, const char* output_path, const ConversionRules& rules,
                   InterruptCheck interrupted, void* context, FileJobResult* result,
                   bool durable, unsigned threads) noexcept {
   run_file_job(input_path, "converting", result, [&](const InputFile& input) {

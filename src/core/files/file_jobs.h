@@ -55,7 +55,7 @@ static_assert(std::is_trivially_destructible<FileJobResult>::value,
 // Done the output is exactly as it was before the call and no temporary
 // file remains (except for a device or FIFO, which is written directly).
 // `rules` gives the math and space styles, the input mode, the brace
-// protection of units and the fallback (its other fields are ignored).
+// protection of units and the fallback.
 // `durable`: the output is flushed
 // to disk before it replaces the old one, and the replacement after (see
 // OutputFile::open()).
@@ -64,7 +64,7 @@ static_assert(std::is_trivially_destructible<FileJobResult>::value,
 // job runs in the calling thread alone); every thread has ended when the
 // job returns, and `interrupted` is only ever called from the calling
 // thread.
-void convert_file(const char* input_path, const char* output_path, const ConverterState& rules,
+void convert_file(const char* input_path, const char* output_path, const ConversionRules& rules,
                   InterruptCheck interrupted, void* context, FileJobResult* result,
                   bool durable = true, unsigned threads = 0) noexcept;
 
