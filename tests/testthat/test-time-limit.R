@@ -1,0 +1,50 @@
+# An R error raised while a long conversion asks about interrupts (the
+# elapsed time limit of setTimeLimit(), which job runners and
+# R.utils::withTimeout() set) reaches the caller as that error, after the
+# conversion has cleaned up: no interrupt, nothing printed by R on its own,
+# the target and its folder as they were. Run in a child R process, whose
+# output is read whole.
+
+test_that("a time limit ends a long conversion with R's own error, caught by tryCatch()", {
+  skip_if_not_installed("callr")
+  dir <- local_dir()
+  input <- file.path(dir, "big.txt")
+  output <- file.path(dir, "out.tex")
+  writeBin(rep(charToRaw("<a\u00e9 \u4e2d some running text, line\n"), 3e6), input)  # ~100 MB
+  writeLines("precious", output)
+
+  printed <- withr::local_tempfile()
+  outcome <- callr::r(function(input, output, lib) {
+    .libPaths(lib)
+    library(inkmorph)
+    options(inkmorph.threads = 2L)
+    limited <- function(expr) {
+      setTimeLimit(elapsed = 0.05, transient = TRUE)
+      on.exit(setTimeLimit())
+      tryCatch({
+        force(expr)
+        "finished"
+      }, interrupt = function(e) "interrupt", error = function(e) {
+        paste(class(e)[1], conditionMessage(e))
+      })
+    }
+    text <- rawToChar(readBin(input, "raw", file.size(input)))
+    Encoding(text) <- "UTF-8"
+    many <- rep(c("a", "\u00e9", "1"), 2e7)
+    c(file = limited(inkmorph_file(input, output)),
+      string = limited(to_latex(text)),
+      single = limited({
+        options(inkmorph.threads = 0L)
+        to_latex(text)
+      }),
+      alpha = limited(is_alpha(many)))
+  }, args = list(input = input, output = output, lib = .libPaths()), stdout = printed, stderr = "2>&1")
+
+  skip_if(all(outcome == "finished"), "every call ended before the time limit")
+  for (door in names(outcome)[outcome != "finished"]) {
+    expect_match(outcome[[door]], "^simpleError reached elapsed time limit$", label = door)
+  }
+  expect_identical(readLines(printed), character())
+  expect_identical(readLines(output), "precious")
+  expect_identical(dir_listing(dir), c("big.txt", "out.tex"))
+})
