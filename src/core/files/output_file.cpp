@@ -122,22 +122,31 @@ void short_pause() {
   nanosleep(&pause, nullptr);
 }
 
-// write(2) with SIGPIPE held back: R turns that signal into an R error from
-// within its handler, which would unwind through this code. A reader that
-// went away is then the EPIPE failure of the write; the signal the write
-// raised is taken out of the pending set before the mask is restored.
-ssize_t write_without_sigpipe(const OutputCalls& calls, int fd, const char* data, std::size_t n) {
-  sigset_t pipe_only, previous;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
+// write(2) with SIGPIPE and SIGXFSZ held back, whatever the caller had
+// set for them. R turns SIGPIPE into an R error from within its handler,
+// which would unwind through this code, and SIGXFSZ (a write past the
+// file-size limit of `ulimit -f`) ends the process by default. A reader
+// that went away is then the EPIPE failure of the write, a file that
+// reached the limit its EFBIG failure; the signal that the write raised is
+// taken out of the pending set before the mask is restored, unless the
+// caller held it back too (then it stays pending, as without us).
+ssize_t write_holding_signals(const OutputCalls& calls, int fd, const char* data, std::size_t n) {
+  sigset_t held, previous;
+  sigemptyset(&held);
+  sigaddset(&held, SIGPIPE);
+  sigaddset(&held, SIGXFSZ);
+  pthread_sigmask(SIG_BLOCK, &held, &previous);
   const ssize_t written = calls.write(fd, data, n);
   const int error = errno;
-  if (written < 0 && error == EPIPE && !sigismember(&previous, SIGPIPE)) {
+  const int raised = written >= 0 ? 0 : error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
+  if (raised != 0 && !sigismember(&previous, raised)) {
     sigset_t pending;
-    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+    if (sigpending(&pending) == 0 && sigismember(&pending, raised)) {
+      sigset_t only;
+      sigemptyset(&only);
+      sigaddset(&only, raised);
       const struct timespec none = {0, 0};
-      sigtimedwait(&pipe_only, nullptr, &none);
+      sigtimedwait(&only, nullptr, &none);
     }
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -446,7 +455,7 @@ OutputFailure OutputFile::write_direct(const char* data, std::size_t n) {
     // No more than the pipe takes at once, so that a write after the poll
     // does not block.
     const std::size_t piece = n < PIPE_BUF ? n : PIPE_BUF;
-    const ssize_t written = write_without_sigpipe(calls_, fd_, data, piece);
+    const ssize_t written = write_holding_signals(calls_, fd_, data, piece);
     if (written < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return {OutputStep::Write, errno};
@@ -462,7 +471,7 @@ OutputFailure OutputFile::write(const char* data, std::size_t n) {
   if (fd_ < 0) return {OutputStep::Write, EBADF};
   if (kind_ == Kind::Direct && chunked_) return write_direct(data, n);
   while (n > 0) {
-    const ssize_t written = calls_.write(fd_, data, n);
+    const ssize_t written = write_holding_signals(calls_, fd_, data, n);
     if (written < 0) {
       if (errno == EINTR) continue;
       return {OutputStep::Write, errno};
