@@ -31,18 +31,31 @@ test_that("a time limit ends a long conversion with R's own error, caught by try
     text <- rawToChar(readBin(input, "raw", file.size(input)))
     Encoding(text) <- "UTF-8"
     many <- rep(c("a", "\u00e9", "1"), 2e7)
-    c(file = limited(inkmorph_file(input, output)),
-      string = limited(to_latex(text)),
-      single = limited({
-        options(inkmorph.threads = 0L)
-        to_latex(text)
-      }),
-      alpha = limited(is_alpha(many)))
+    limits <- c(file = limited(inkmorph_file(input, output)),
+                string = limited(to_latex(text)),
+                alpha = limited(is_alpha(many)))
+    # R.utils' timeout, where it is installed: its own error class.
+    timeouts <- if (requireNamespace("R.utils", quietly = TRUE)) {
+      timed <- function(expr) {
+        tryCatch({
+          R.utils::withTimeout(expr, timeout = 0.05, onTimeout = "error")
+          "finished"
+        }, interrupt = function(e) "interrupt", error = function(e) class(e)[1])
+      }
+      c(file = timed(inkmorph_file(input, output)), string = timed(to_latex(text)))
+    }
+    options(inkmorph.threads = 0L)
+    list(limits = c(limits, single = limited(to_latex(text))), timeouts = timeouts)
   }, args = list(input = input, output = output, lib = .libPaths()), stdout = printed, stderr = "2>&1")
 
-  skip_if(all(outcome == "finished"), "every call ended before the time limit")
-  for (door in names(outcome)[outcome != "finished"]) {
-    expect_match(outcome[[door]], "^simpleError reached elapsed time limit$", label = door)
+  limits <- outcome$limits
+  skip_if(all(limits == "finished"), "every call ended before the time limit")
+  for (door in names(limits)[limits != "finished"]) {
+    expect_identical(limits[[door]], "simpleError reached elapsed time limit", label = door)
+  }
+  timeouts <- outcome$timeouts
+  for (door in names(timeouts)[timeouts != "finished"]) {
+    expect_identical(timeouts[[door]], "TimeoutException", label = paste("withTimeout", door))
   }
   expect_identical(readLines(printed), character())
   expect_identical(readLines(output), "precious")
