@@ -59,7 +59,11 @@ for the same text and settings.
 
 A data frame (a tibble too) is returned as a data frame of the same
 class, with its character and factor columns converted and every other
-column, the names and the row names left as they are. A factor keeps its
+column, the names and the row names left as they are. The text that a
+list column or a data frame column holds is converted too, at any
+depth, and its structure kept: each character vector or factor in a
+list, each text column of a nested data frame, while numbers, dates and
+other objects in them stay as they are. A factor keeps its
 codes, the order of its levels and its class, with its levels converted;
 two levels that convert to the same text become one level. A logical
 vector that holds only \code{NA} (what R makes of a column without values)
