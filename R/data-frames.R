@@ -118,7 +118,11 @@ to_latex_held <- function(x, ...) {
 #' that the text converted so far needs with knitr, as LaTeX dependencies,
 #' the way table packages register theirs, and copies `inkmorph.sty` into
 #' the folder where the document is compiled (a copy already there that
-#' differs is left alone, with a warning). An R Markdown document with
+#' differs is left alone, with a warning). A render that keeps its
+#' intermediate files elsewhere (`rmarkdown::render(intermediates_dir =)`)
+#' gets the copy there instead, loaded by its path, and nothing is written
+#' beside the document; a folder that cannot be written gets a warning,
+#' and the knit goes on. An R Markdown document with
 #' `output: pdf_document` then needs no edit of its header. For converted
 #' text in the running text of the document use [latex_inline()], which
 #' hands it to pandoc as raw LaTeX. See `vignette("inkmorph")`.

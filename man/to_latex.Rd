@@ -93,7 +93,11 @@ While knitr knits a document that renders to LaTeX
 that the text converted so far needs with knitr, as LaTeX dependencies,
 the way table packages register theirs, and copies \code{inkmorph.sty} into
 the folder where the document is compiled (a copy already there that
-differs is left alone, with a warning). An R Markdown document with
+differs is left alone, with a warning). A render that keeps its
+intermediate files elsewhere (\code{rmarkdown::render(intermediates_dir =)})
+gets the copy there instead, loaded by its path, and nothing is written
+beside the document; a folder that cannot be written gets a warning,
+and the knit goes on. An R Markdown document with
 \code{output: pdf_document} then needs no edit of its header. For converted
 text in the running text of the document use \code{\link[=latex_inline]{latex_inline()}}, which
 hands it to pandoc as raw LaTeX. See \code{vignette("inkmorph")}.
