@@ -70,14 +70,14 @@ SEXP field_value(const Field& field) {
 
 // The R error that the last interrupt check caught (a time limit from
 // setTimeLimit(), an error raised by an event handler), kept from R's
-// collector until signal_interrupt() raises it again; R_NilValue when the
+// collector until signal_interrupt() raises it again; nullptr when the
 // check caught the user's interrupt, or none.
-SEXP caught_error = R_NilValue;
+SEXP caught_error = nullptr;
 
 void keep_caught_error(SEXP condition) {
-  if (caught_error != R_NilValue) R_ReleaseObject(caught_error);
+  if (caught_error != nullptr) R_ReleaseObject(caught_error);
   caught_error = condition;
-  if (condition != R_NilValue) R_PreserveObject(condition);
+  if (condition != nullptr) R_PreserveObject(condition);
 }
 
 struct CheckOutcome {
@@ -91,7 +91,7 @@ SEXP check_user_interrupt(void*) {
 
 SEXP catch_condition(SEXP condition, void* data) {
   static_cast<CheckOutcome*>(data)->stop = true;
-  keep_caught_error(Rf_inherits(condition, "interrupt") ? R_NilValue : condition);
+  keep_caught_error(Rf_inherits(condition, "interrupt") ? nullptr : condition);
   return R_NilValue;
 }
 
@@ -218,15 +218,15 @@ bool interrupt_requested(void*) {
   // R_ToplevelExec() stops any other jump (a restart invoked by an event
   // handler), which counts as an interrupt.
   const bool completed = R_ToplevelExec(check_catching, &check) != FALSE;
-  if (!completed && !check.stop) keep_caught_error(R_NilValue);
+  if (!completed && !check.stop) keep_caught_error(nullptr);
   return !completed || check.stop;
 }
 
 void signal_interrupt() {
-  if (caught_error != R_NilValue) {
+  if (caught_error != nullptr) {
     // The error itself, with its class and fields, to the caller's handlers.
     SEXP condition = PROTECT(caught_error);
-    keep_caught_error(R_NilValue);
+    keep_caught_error(nullptr);
     SEXP stop = PROTECT(Rf_lang2(Rf_install("stop"), condition));
     Rf_eval(stop, R_BaseEnv);
     UNPROTECT(2);
