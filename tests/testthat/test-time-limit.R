@@ -19,7 +19,7 @@ test_that("a time limit ends a long conversion with R's own error, caught by try
     library(inkmorph)
     options(inkmorph.threads = 2L)
     limited <- function(expr) {
-      setTimeLimit(elapsed = 0.05, transient = TRUE)
+      setTimeLimit(elapsed = 0.02, transient = TRUE)
       on.exit(setTimeLimit())
       tryCatch({
         force(expr)
@@ -30,7 +30,7 @@ test_that("a time limit ends a long conversion with R's own error, caught by try
     }
     text <- rawToChar(readBin(input, "raw", file.size(input)))
     Encoding(text) <- "UTF-8"
-    many <- rep(c("a", "\u00e9", "1"), 2e7)
+    many <- rep(c("a", "\u00e9", "1"), 5e6)
     limits <- c(file = limited(inkmorph_file(input, output)),
                 string = limited(to_latex(text)),
                 alpha = limited(is_alpha(many)))
@@ -38,7 +38,7 @@ test_that("a time limit ends a long conversion with R's own error, caught by try
     timeouts <- if (requireNamespace("R.utils", quietly = TRUE)) {
       timed <- function(expr) {
         tryCatch({
-          R.utils::withTimeout(expr, timeout = 0.05, onTimeout = "error")
+          R.utils::withTimeout(expr, timeout = 0.02, onTimeout = "error")
           "finished"
         }, interrupt = function(e) "interrupt", error = function(e) class(e)[1])
       }
