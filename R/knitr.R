@@ -1,8 +1,8 @@
 # knitr and R Markdown: when a document that renders to LaTeX converts text
 # with this package, the preamble that text needs is registered with knitr
 # as LaTeX dependencies (rmarkdown writes them into the header), and the
-# support package inkmorph.sty is copied beside the document, so that the
-# document compiles with no edit of its YAML header.
+# support package inkmorph.sty is copied where the document is compiled,
+# so that the document compiles with no edit of its YAML header.
 
 # TRUE while knitr knits a document whose output is LaTeX.
 knitr_latex_output <- function() {
@@ -151,8 +151,8 @@ load_support_package_from <- function(dir) {
 #' `` `r latex_inline(name)` `` in the text of the document.
 #'
 #' The preamble the text needs is registered with knitr, and
-#' `inkmorph.sty` is copied beside the document, as for [to_latex()] (see
-#' its section on knitr). In a document that renders to another format
+#' `inkmorph.sty` is copied where the document is compiled, as for
+#' [to_latex()] (see its section on knitr). In a document that renders to another format
 #' (HTML, Word), the text is returned as it is, unconverted, since those
 #' formats show Unicode themselves. Outside knitr the raw form is returned.
 #'
