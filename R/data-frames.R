@@ -45,14 +45,38 @@ to_latex_factor <- function(x, ...) {
   codes
 }
 
-# Character and factor columns converted, every other column (numbers,
-# dates, logical, list columns) and the names and row names left alone.
-# Works on any data frame class whose `[[<-` keeps its class (tibbles,
-# data.tables).
+# Character and factor columns converted, and the text that list columns
+# and data frame columns hold; every other column (numbers, dates,
+# logical) and the names and row names left alone. Works on any data frame
+# class whose `[[<-` keeps its class (tibbles, data.tables).
 to_latex_columns <- function(x, ...) {
   for (i in seq_along(x)) {
     column <- x[[i]]
-    if (is.character(column) || is.factor(column)) x[[i]] <- to_latex(column, ...)
+    if (holds_text(column)) x[[i]] <- to_latex_held(column, ...)
+  }
+  x
+}
+
+# The lists whose elements are looked into: plain ones, and the list
+# columns that I() and vctrs make. Other objects built on lists (a fitted
+# model, say) are not text and are left as they are.
+is_plain_list <- function(x) {
+  is.list(x) && !is.data.frame(x) && (!is.object(x) || inherits(x, c("AsIs", "vctrs_list_of")))
+}
+
+holds_text <- function(x) {
+  is.character(x) || is.factor(x) || is.data.frame(x) || is_plain_list(x)
+}
+
+# The text that `x` holds converted, at any depth, its structure kept:
+# character vectors and factors as to_latex() converts them, data frames
+# column by column, lists element by element; anything else as it is.
+to_latex_held <- function(x, ...) {
+  if (is.character(x) || is.factor(x)) return(to_latex(x, ...))
+  if (is.data.frame(x)) return(to_latex_columns(x, ...))
+  if (is_plain_list(x)) {
+    # `[<-` keeps the list's attributes (names, class) and its NULLs.
+    x[] <- lapply(x, function(element) if (holds_text(element)) to_latex_held(element, ...) else element)
   }
   x
 }
@@ -62,7 +86,11 @@ to_latex_columns <- function(x, ...) {
 #' @section Data frames, factors and missing values:
 #' A data frame (a tibble too) is returned as a data frame of the same
 #' class, with its character and factor columns converted and every other
-#' column, the names and the row names left as they are. A factor keeps its
+#' column, the names and the row names left as they are. The text that a
+#' list column or a data frame column holds is converted too, at any
+#' depth, and its structure kept: each character vector or factor in a
+#' list, each text column of a nested data frame, while numbers, dates and
+#' other objects in them stay as they are. A factor keeps its
 #' codes, the order of its levels and its class, with its levels converted;
 #' two levels that convert to the same text become one level. A logical
 #' vector that holds only `NA` (what R makes of a column without values)
@@ -90,7 +118,11 @@ to_latex_columns <- function(x, ...) {
 #' that the text converted so far needs with knitr, as LaTeX dependencies,
 #' the way table packages register theirs, and copies `inkmorph.sty` into
 #' the folder where the document is compiled (a copy already there that
-#' differs is left alone, with a warning). An R Markdown document with
+#' differs is left alone, with a warning). A render that keeps its
+#' intermediate files elsewhere (`rmarkdown::render(intermediates_dir =)`)
+#' gets the copy there instead, loaded by its path, and nothing is written
+#' beside the document; a folder that cannot be written gets a warning,
+#' and the knit goes on. An R Markdown document with
 #' `output: pdf_document` then needs no edit of its header. For converted
 #' text in the running text of the document use [latex_inline()], which
 #' hands it to pandoc as raw LaTeX. See `vignette("inkmorph")`.

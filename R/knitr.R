@@ -1,8 +1,8 @@
 # knitr and R Markdown: when a document that renders to LaTeX converts text
 # with this package, the preamble that text needs is registered with knitr
 # as LaTeX dependencies (rmarkdown writes them into the header), and the
-# support package inkmorph.sty is copied beside the document, so that the
-# document compiles with no edit of its YAML header.
+# support package inkmorph.sty is copied where the document is compiled,
+# so that the document compiles with no edit of its YAML header.
 
 # TRUE while knitr knits a document whose output is LaTeX.
 knitr_latex_output <- function() {
@@ -67,33 +67,79 @@ rmarkdown_latex_dependency <- function(name, options = NULL) {
             class = "latex_dependency")
 }
 
-# Where knitr writes the document being knitted (and where LaTeX runs).
+# Where the support files go: where knitr writes the document (the folder
+# in which LaTeX runs), unless rmarkdown keeps its intermediate files
+# elsewhere (`intermediates_dir`): then in that folder, so that nothing is
+# written beside a document whose render was told to write elsewhere.
 knitr_output_dir <- function() {
   dir <- knitr::opts_knit$get("output.dir")
-  if (is.null(dir)) getwd() else dir
+  if (is.null(dir)) dir <- getwd()
+  apart <- knitr_intermediates_dir(dir)
+  if (is.null(apart)) dir else apart
+}
+
+# The folder of the file that knitr writes, when it is not `dir` and LaTeX
+# can be pointed at it (a path without spaces or TeX's special
+# characters); else NULL. knitr keeps that file's name for its
+# concordance, the one place it is known during the knit.
+knitr_intermediates_dir <- function(dir) {
+  concord <- get0("knit_concord", envir = asNamespace("knitr"), inherits = FALSE)
+  out <- tryCatch(concord$get("outfile"), error = function(e) NULL)
+  if (!is.character(out) || length(out) != 1L || is.na(out)) return(NULL)
+  apart <- normalizePath(dirname(file.path(dir, out)), "/", mustWork = FALSE)
+  if (grepl("^/", out)) apart <- normalizePath(dirname(out), "/", mustWork = FALSE)
+  if (!dir.exists(apart) || identical(apart, normalizePath(dir, "/", mustWork = FALSE))) return(NULL)
+  if (grepl("[^A-Za-z0-9_./+-]", apart)) return(NULL)
+  apart
 }
 
 # Copies inkmorph.sty, and inkmorph-pu.def beside it (the bookmark strings
 # that it reads under hyperref), into `dir` when they are not there. A copy
 # that differs (an older version, or one edited by hand) is left alone,
-# with a warning.
+# with a warning. A folder that cannot be written (a read-only document
+# folder) never stops the knit: a warning says so, once per folder. When
+# `dir` is not the folder in which LaTeX runs, the preamble loads the
+# package from `dir` by its path.
 copy_support_package <- function(dir) {
   sty <- latex_support_path()
   for (source in c(sty, file.path(dirname(sty), "inkmorph-pu.def"))) {
     name <- basename(source)
     target <- file.path(dir, name)
     if (!file.exists(target)) {
-      if (!file.copy(source, target)) {
-        # file.copy() tells no cause: the file error without an errno.
-        abort_inkmorph(sprintf("cannot copy %s to `%s`", name, dir), "inkmorph_error_file",
-                       path = target, errno = NA_integer_)
+      if (!isTRUE(suppressWarnings(file.copy(source, target)))) {
+        if (is.null(support_copy_refused[[dir]])) {
+          support_copy_refused[[dir]] <- TRUE
+          warning(sprintf("cannot copy %s to `%s`: LaTeX will need a copy of `%s` where it runs",
+                          name, dir, source), call. = FALSE)
+        }
+        return(invisible(NULL))
       }
     } else if (!identical(unname(tools::md5sum(target)), unname(tools::md5sum(source)))) {
       warning(sprintf("`%s` differs from this version's %s (%s) and is left as it is",
                       target, name, source), call. = FALSE)
     }
   }
+  latex_runs_in <- knitr::opts_knit$get("output.dir")
+  if (is.null(latex_runs_in)) latex_runs_in <- getwd()
+  if (!identical(normalizePath(dir, "/", mustWork = FALSE), normalizePath(latex_runs_in, "/", mustWork = FALSE))) {
+    load_support_package_from(dir)
+  }
   invisible(file.path(dir, "inkmorph.sty"))
+}
+
+# The folders a copy was refused in, warned about once in a session.
+support_copy_refused <- new.env(parent = emptyenv())
+
+# Rewrites this package's "\usepackage{inkmorph}" among knitr's LaTeX
+# dependencies as "\usepackage{<dir>/inkmorph}".
+load_support_package_from <- function(dir) {
+  meta <- knitr::knit_meta(class = NULL, clean = TRUE)
+  for (i in seq_along(meta)) {
+    if (identical(attr(meta[[i]], knitr_meta_mark), TRUE) && identical(meta[[i]]$name, "inkmorph")) {
+      meta[[i]]$name <- paste0(dir, "/inkmorph")
+    }
+  }
+  knitr::knit_meta_add(meta)
 }
 
 #' Converted text for inline use in R Markdown
@@ -105,8 +151,8 @@ copy_support_package <- function(dir) {
 #' `` `r latex_inline(name)` `` in the text of the document.
 #'
 #' The preamble the text needs is registered with knitr, and
-#' `inkmorph.sty` is copied beside the document, as for [to_latex()] (see
-#' its section on knitr). In a document that renders to another format
+#' `inkmorph.sty` is copied where the document is compiled, as for
+#' [to_latex()] (see its section on knitr). In a document that renders to another format
 #' (HTML, Word), the text is returned as it is, unconverted, since those
 #' formats show Unicode themselves. Outside knitr the raw form is returned.
 #'

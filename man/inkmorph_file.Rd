@@ -103,14 +103,18 @@ polls, so it can be interrupted at any time, and then cleans up as on
 any failure. An input that never ends (\verb{/dev/zero}) runs until it is
 interrupted or the disk fills.
 
-The temporary file is named \verb{.<output name>.inkmorph-<pid>-XXXXXX} (the
+The temporary file is named \verb{.<output name>.inkmorph-<pid>-<token>} (the
 name part shortened where the whole would pass the directory's limit on
 name length, so any \code{output} name that fits works) and is locked while
 the conversion runs. A process killed outright (\code{SIGKILL}, \code{SIGTERM})
 cannot remove its temporary file; the next successful conversion to the
 same \code{output} removes the temporary files of this pattern that belong to
 the caller, carry the id of a process that has ended, and are locked by
-none. A live conversion's file is never touched. (A directory in which
+none. A live conversion's file is never touched, nor a file that only
+looks like a temporary one: the token (16 hexadecimal digits) ends in a
+check over the rest of the name that this package computes, and a name
+made otherwise (a copy named \verb{.out.tex.inkmorph-123-backup}) fits it by a
+chance of one in four billion. (A directory in which
 no such file was found is looked through again only after a second, so
 that a job converting many files into one directory does not list it
 once per file; a file left within that second is removed later.)

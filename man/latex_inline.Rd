@@ -25,8 +25,8 @@ instead of reading its backslashes as Markdown escapes. Write
 }
 \details{
 The preamble the text needs is registered with knitr, and
-\code{inkmorph.sty} is copied beside the document, as for \code{\link[=to_latex]{to_latex()}} (see
-its section on knitr). In a document that renders to another format
+\code{inkmorph.sty} is copied where the document is compiled, as for
+\code{\link[=to_latex]{to_latex()}} (see its section on knitr). In a document that renders to another format
 (HTML, Word), the text is returned as it is, unconverted, since those
 formats show Unicode themselves. Outside knitr the raw form is returned.
 }

@@ -59,7 +59,11 @@ for the same text and settings.
 
 A data frame (a tibble too) is returned as a data frame of the same
 class, with its character and factor columns converted and every other
-column, the names and the row names left as they are. A factor keeps its
+column, the names and the row names left as they are. The text that a
+list column or a data frame column holds is converted too, at any
+depth, and its structure kept: each character vector or factor in a
+list, each text column of a nested data frame, while numbers, dates and
+other objects in them stay as they are. A factor keeps its
 codes, the order of its levels and its class, with its levels converted;
 two levels that convert to the same text become one level. A logical
 vector that holds only \code{NA} (what R makes of a column without values)
@@ -89,7 +93,11 @@ While knitr knits a document that renders to LaTeX
 that the text converted so far needs with knitr, as LaTeX dependencies,
 the way table packages register theirs, and copies \code{inkmorph.sty} into
 the folder where the document is compiled (a copy already there that
-differs is left alone, with a warning). An R Markdown document with
+differs is left alone, with a warning). A render that keeps its
+intermediate files elsewhere (\code{rmarkdown::render(intermediates_dir =)})
+gets the copy there instead, loaded by its path, and nothing is written
+beside the document; a folder that cannot be written gets a warning,
+and the knit goes on. An R Markdown document with
 \code{output: pdf_document} then needs no edit of its header. For converted
 text in the running text of the document use \code{\link[=latex_inline]{latex_inline()}}, which
 hands it to pandoc as raw LaTeX. See \code{vignette("inkmorph")}.

@@ -68,7 +68,43 @@ SEXP field_value(const Field& field) {
   Rf_error("%s", message);
 }
 
-void check_user_interrupt(void*) { R_CheckUserInterrupt(); }
+// The R error that the last interrupt check caught (a time limit from
+// setTimeLimit(), an error raised by an event handler), kept from R's
+// collector until signal_interrupt() raises it again; nullptr when the
+// check caught the user's interrupt, or none.
+SEXP caught_error = nullptr;
+
+void keep_caught_error(SEXP condition) {
+  if (caught_error != nullptr) R_ReleaseObject(caught_error);
+  caught_error = condition;
+  if (condition != nullptr) R_PreserveObject(condition);
+}
+
+struct CheckOutcome {
+  bool stop = false;  // the check caught an interrupt or an error
+};
+
+SEXP check_user_interrupt(void*) {
+  R_CheckUserInterrupt();
+  return R_NilValue;
+}
+
+SEXP catch_condition(SEXP condition, void* data) {
+  static_cast<CheckOutcome*>(data)->stop = true;
+  keep_caught_error(Rf_inherits(condition, "interrupt") ? nullptr : condition);
+  return R_NilValue;
+}
+
+// R_CheckUserInterrupt() with the interrupt and any error caught by an
+// exiting handler of our own: nothing is printed, and no handler of the
+// caller's runs while native code is still to clean up.
+void check_catching(void* data) {
+  SEXP classes = PROTECT(Rf_allocVector(STRSXP, 2));
+  SET_STRING_ELT(classes, 0, Rf_mkChar("interrupt"));
+  SET_STRING_ELT(classes, 1, Rf_mkChar("error"));
+  R_tryCatch(check_user_interrupt, nullptr, classes, catch_condition, data, nullptr, nullptr);
+  UNPROTECT(1);
+}
 
 }  // namespace
 
@@ -193,10 +229,23 @@ void raise_file_outcome(const FileJobResult& result) {
 }
 
 bool interrupt_requested(void*) {
-  return R_ToplevelExec(check_user_interrupt, nullptr) == FALSE;
+  CheckOutcome check;
+  // R_ToplevelExec() stops any other jump (a restart invoked by an event
+  // handler), which counts as an interrupt.
+  const bool completed = R_ToplevelExec(check_catching, &check) != FALSE;
+  if (!completed && !check.stop) keep_caught_error(nullptr);
+  return !completed || check.stop;
 }
 
 void signal_interrupt() {
+  if (caught_error != nullptr) {
+    // The error itself, with its class and fields, to the caller's handlers.
+    SEXP condition = PROTECT(caught_error);
+    keep_caught_error(nullptr);
+    SEXP stop = PROTECT(Rf_lang2(Rf_install("stop"), condition));
+    Rf_eval(stop, R_BaseEnv);
+    UNPROTECT(2);
+  }
   // What R does for Ctrl-C, through its documented functions: calling and
   // exiting handlers for "interrupt" see the condition, and the "abort"
   // restart returns to the top level when none of them takes it over.

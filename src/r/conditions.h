@@ -65,14 +65,17 @@
 // NA, byte, line, path). Only for an outcome other than Done.
 [[noreturn]] void raise_file_outcome(const FileJobResult& result);
 
-// True when the user asked to stop. R_CheckUserInterrupt() runs under
-// R_ToplevelExec(), which catches R's handling of the interrupt, so the
+// True when the user asked to stop, or R raised an error while it looked
+// (a time limit set by setTimeLimit(), an error in an event handler).
+// R_CheckUserInterrupt() runs under an exiting handler for both, so the
 // call always returns; the caller cleans up and then calls
 // signal_interrupt(). Fits InterruptCheck (the argument is unused).
 bool interrupt_requested(void* unused);
 
-// Signals the interrupt, as R does for Ctrl-C: an "interrupt" condition to
-// the handlers, then back to the top level. Does not return.
+// Signals what the last interrupt_requested() that returned true caught:
+// R's error again, as itself, or the interrupt as R signals one for
+// Ctrl-C (an "interrupt" condition to the handlers, then back to the top
+// level). Does not return.
 [[noreturn]] void signal_interrupt();
 
 // Describes the type of an R object for messages: "an integer vector".

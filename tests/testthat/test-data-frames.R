@@ -18,7 +18,6 @@ test_that("a data frame has its text columns converted and the rest left alone",
   df$when <- as.Date("2024-01-02") + 0:3
   df$flag <- c(TRUE, NA, FALSE, TRUE)
   df$empty <- NA
-  df$items <- I(list(1, "\u00e9", NULL, 2))
   rownames(df) <- c("r\u00e9", "b", "c", "d")
   out <- to_latex(df)
 
@@ -29,7 +28,37 @@ test_that("a data frame has its text columns converted and the rest left alone",
   expect_identical(out$note, to_latex(df$note))
   expect_identical(levels(out$kind), to_latex(levels(df$kind)))
   expect_identical(as.integer(out$kind), as.integer(df$kind))
-  for (kept in c("n", "when", "flag", "empty", "items")) expect_identical(out[[kept]], df[[kept]])
+  for (kept in c("n", "when", "flag", "empty")) expect_identical(out[[kept]], df[[kept]])
+})
+
+test_that("the text in list columns and nested data frames is converted, the structure kept", {
+  df <- cities()[1:3, c("n", "kind")]
+  model <- stats::lm(n ~ 1, data = df)
+  df$items <- I(list(c(a = "\u00e9", b = "x"), 1, NULL))
+  df$deep <- list(list("\u2264", list(factor("\u03b1"), 2L)), model, NA)
+  df$inner <- data.frame(name = c("Z\u00fcrich", "b", "c"), k = 1:3)
+  df$inner$more <- data.frame(t = c("\u00df", NA, "x"))
+  out <- to_latex(df)
+
+  expect_identical(out$items, I(list(c(a = "\\'e", b = "x"), 1, NULL)))
+  expect_identical(out$deep[[1]][[1]], to_latex("\u2264"))
+  expect_identical(levels(out$deep[[1]][[2]][[1]]), to_latex("\u03b1"))
+  expect_identical(out$deep[[1]][[2]][[2]], 2L)
+  # Objects that merely are lists, and values that are not text, stay.
+  expect_identical(out$deep[[2]], model)
+  expect_identical(out$deep[[3]], NA)
+  expect_identical(out$inner$name, to_latex(df$inner$name))
+  expect_identical(out$inner$k, 1:3)
+  expect_identical(out$inner$more$t, c("\\ss{}", NA, "x"))
+  expect_identical(lapply(out, class), lapply(df, class))
+
+  if (requireNamespace("tibble", quietly = TRUE)) {
+    tb <- tibble::tibble(id = 1:2, data = list(tibble::tibble(w = "\u00e9"), "\u2264"))
+    got <- to_latex(tb)
+    expect_s3_class(got, "tbl_df")
+    expect_identical(got$data[[1]]$w, "\\'e")
+    expect_identical(got$data[[2]], to_latex("\u2264"))
+  }
 })
 
 test_that("settings reach every column", {

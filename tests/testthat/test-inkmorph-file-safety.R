@@ -83,7 +83,7 @@ test_that("a full device is a write error and stays a device", {
   expect_identical(dir_listing(dir), "full")
 })
 
-test_that("a write that fails partway through a long file is a write error and leaves nothing behind", {
+test_that("a write past the file-size limit is EFBIG, leaves nothing behind and never ends R", {
   skip_on_os("windows")
   dir <- local_dir()
   input <- file.path(dir, "in.txt")
@@ -91,20 +91,33 @@ test_that("a write that fails partway through a long file is a write error and l
   # About 6 MB: converted block by block while earlier blocks are written.
   writeBin(rep(charToRaw("<a\u00e9 some running text, line\n"), 2e5), input)
   writeLines("precious", output)
+  # The child reports the condition, then shows that it still runs and
+  # that its signal mask and ignored signals are as before the call.
   code <- sprintf(
-    '.libPaths(%s); library(inkmorph); cat(tryCatch({inkmorph_file(%s, %s); "finished"},
-     inkmorph_error_EFBIG = function(e) conditionMessage(e)))',
+    '.libPaths(%s); library(inkmorph); options(inkmorph.threads = %%d)
+     signals <- function() grep("^Sig(Blk|Ign)", readLines("/proc/self/status"), value = TRUE)
+     before <- signals()
+     cat(tryCatch({inkmorph_file(%s, %s); "finished"},
+                  inkmorph_error_EFBIG = function(e) conditionMessage(e)), "\n")
+     cat("still running, signals", if (identical(signals(), before)) "as before" else "changed", "\n")',
     paste(deparse(.libPaths()), collapse = ""), deparse(input), deparse(output)
   )
-  # A limit on file sizes of 1 or 2 MB (the unit of ulimit -f differs
-  # between shells), with SIGXFSZ ignored: the write that passes it fails
-  # with EFBIG.
-  script <- sprintf("trap '' XFSZ; ulimit -f 2048 && exec %s --vanilla -e %s",
-                    shQuote(file.path(R.home("bin"), "Rscript")), shQuote(code))
-  got <- suppressWarnings(system2("sh", c("-c", shQuote(script)), stdout = TRUE, stderr = FALSE, timeout = 120))
-  expect_identical(got, sprintf("File error: cannot write '%s': File too large", output))
-  expect_identical(readLines(output), "precious")
-  expect_identical(dir_listing(dir), c("in.txt", "out.tex"))
+  # A limit on file sizes of 2 MB, with SIGXFSZ left at its default action
+  # (which ends the process) or ignored, as a job runner may set it; in the
+  # calling thread and with worker threads.
+  for (trap in c("", "trap '' XFSZ; ")) {
+    for (threads in c(0L, 2L)) {
+      script <- sprintf("%sulimit -f 2048 && exec %s --vanilla -e %s", trap,
+                        shQuote(file.path(R.home("bin"), "Rscript")), shQuote(sprintf(code, threads)))
+      got <- suppressWarnings(system2("bash", c("-c", shQuote(script)), stdout = TRUE, stderr = FALSE,
+                                      timeout = 120))
+      label <- sprintf("%sthreads %d", trap, threads)
+      expect_identical(trimws(got), c(sprintf("File error: cannot write '%s': File too large", output),
+                                      "still running, signals as before"), label = label)
+      expect_identical(readLines(output), "precious", label = label)
+      expect_identical(dir_listing(dir), c("in.txt", "out.tex"), label = label)
+    }
+  }
 })
 
 test_that("a device or FIFO output is written directly, never replaced", {

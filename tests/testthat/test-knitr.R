@@ -156,3 +156,53 @@ test_that("texlive_packages() reads each line's packages and options", {
   expect_identical(out, "fancyfoo")
   expect_error(texlive_packages(1), class = "inkmorph_error_argument")
 })
+
+# A document whose render keeps its intermediate files and its output
+# apart from it.
+apart_document <- function(dir) {
+  doc <- file.path(dir, "doc")
+  dir.create(doc)
+  writeLines(c("---", "output: pdf_document", "---", "", "```{r, echo = FALSE}",
+               "x <- inkmorph::to_latex('Nguy\u1ec5n \u03b1 \u2264')", "```", "",
+               "Text: `r inkmorph::latex_inline('caf\u00e9 \u03bb')`."),
+             file.path(doc, "report.Rmd"), useBytes = TRUE)
+  file.path(doc, "report.Rmd")
+}
+
+test_that("with intermediates_dir and output_dir elsewhere, nothing is written beside the document", {
+  skip_if_not_installed("rmarkdown")
+  skip_if_not_installed("knitr")
+  skip_if_not(rmarkdown::pandoc_available(), "pandoc is not available")
+  skip_without_pdflatex()
+  dir <- withr::local_tempdir()
+  rmd <- apart_document(dir)
+  pdf <- rmarkdown::render(rmd, intermediates_dir = file.path(dir, "mid"), output_dir = file.path(dir, "out"),
+                           envir = new.env(), quiet = TRUE, output_options = list(keep_tex = TRUE))
+  expect_true(file.exists(pdf))
+  # LaTeX's own files aside, the document's folder holds the document alone.
+  expect_identical(grep("[.](aux|log)$", dir_listing(dirname(rmd)), value = TRUE, invert = TRUE), "report.Rmd")
+  mid <- normalizePath(file.path(dir, "mid"), "/")
+  expect_identical(unname(tools::md5sum(file.path(mid, "inkmorph.sty"))), unname(tools::md5sum(latex_support_path())))
+  tex <- readLines(file.path(dir, "out", "report.tex"), encoding = "UTF-8")
+  expect_true(paste0("\\usepackage{", mid, "/inkmorph}") %in% tex)
+})
+
+test_that("a folder where the support files cannot be written never stops the knit", {
+  skip_if_not_installed("knitr")
+  skip_if_not_installed("rmarkdown")
+  knitr::knit_meta(clean = TRUE)
+  # A folder that no one may write to, where the caller is not root; and
+  # for anyone, a "folder" below a plain file.
+  blocked <- file.path(withr::local_tempfile(lines = "a file"), "folder")
+  expect_warning(inkmorph:::copy_support_package(blocked), "cannot copy inkmorph.sty")
+  dir <- withr::local_tempdir()
+  Sys.chmod(dir, "555")
+  withr::defer(Sys.chmod(dir, "755"))
+  skip_if(file.access(dir, 2) == 0, "the folder is writable whatever its mode (root)")
+  md <- withr::with_dir(dir, suppressWarnings(
+    knitr::knit(text = c("<<>>=", "x <- inkmorph::to_latex('\u00e9')", "@"), quiet = TRUE, envir = new.env())
+  ))
+  expect_match(md, "to_latex", fixed = TRUE)
+  expect_identical(dir_listing(dir), character())
+  knitr::knit_meta(clean = TRUE)
+})

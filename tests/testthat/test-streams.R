@@ -141,34 +141,58 @@ test_that("a FIFO input with a writer is converted to its end", {
   expect_identical(dir_listing(dir), c("fifo", "in.txt", "out.tex"))
 })
 
-test_that("temporary files of killed conversions are removed by the next one, live ones kept", {
+test_that("temporary files of killed conversions are removed by the next one, live ones and look-alikes kept", {
   skip_on_os("windows")
   skip_if_not_installed("processx")
   dir <- local_dir()
   input <- stream_input(dir)
   out <- file.path(dir, "out.tex")
-  # A conversion of an endless input, ended by SIGTERM while it runs.
-  child <- processx::process$new(file.path(R.home("bin"), "Rscript"),
-                                 c("--vanilla", "-e", sprintf("%s; inkmorph::inkmorph_file('/dev/zero', %s)",
-                                                               lib_paths_code(), deparse(out))))
-  deadline <- Sys.time() + 60
-  while (Sys.time() < deadline && !any(startsWith(dir_listing(dir), ".out.tex.inkmorph-"))) Sys.sleep(0.05)
-  child$signal(tools::SIGTERM)
-  child$wait(10000)
-  left <- grep("^\\.out\\.tex\\.inkmorph-", dir_listing(dir), value = TRUE)
-  skip_if(length(left) == 0L, "the killed conversion left nothing to clean")
-  expect_match(left, sprintf("^\\.out\\.tex\\.inkmorph-%d-", child$get_pid()))
-
-  # Files of the same pattern that must stay: one of a live process, one of
-  # another target, one of another owner's pattern.
-  sleeper <- processx::process$new("sleep", "60")
-  on.exit(sleeper$kill(), add = TRUE)
-  live <- sprintf(".out.tex.inkmorph-%d-abcdef", sleeper$get_pid())
-  other <- sprintf(".other.tex.inkmorph-%d-abcdef", child$get_pid())
-  unrelated <- ".out.tex.inkmorph-notapid"
-  for (name in c(live, other, unrelated)) writeLines("x", file.path(dir, name))
+  temporaries <- function(target) grep(sprintf("^\\.%s\\.inkmorph-", target), dir_listing(dir), value = TRUE)
+  # A child converting `from` into `target`, until its temporary file shows.
+  converting <- function(from, target) {
+    before <- temporaries(target)
+    child <- processx::process$new(file.path(R.home("bin"), "Rscript"),
+                                   c("--vanilla", "-e", sprintf("%s; inkmorph::inkmorph_file(%s, %s)",
+                                                                 lib_paths_code(), deparse(from),
+                                                                 deparse(file.path(dir, target)))))
+    deadline <- Sys.time() + 60
+    while (Sys.time() < deadline && child$is_alive() && !length(setdiff(temporaries(target), before))) {
+      Sys.sleep(0.01)
+    }
+    child
+  }
+  killed <- function(child) {
+    child$kill()  # SIGKILL, in the middle of writing
+    child$wait(10000)
+    child
+  }
+  # Conversions of an endless input killed outright, one into the target
+  # and one into another file of the folder.
+  dead <- killed(converting("/dev/zero", "out.tex"))
+  stale <- temporaries("out.tex")
+  skip_if(length(stale) != 1L, "the killed conversion left nothing to clean")
+  expect_match(stale, sprintf("^\\.out\\.tex\\.inkmorph-%d-[0-9a-f]{16}$", dead$get_pid()))
+  other <- temporaries("other.tex")
+  other_dead <- killed(converting("/dev/zero", "other.tex"))
+  other <- setdiff(temporaries("other.tex"), other)
+  # A live conversion into the target, waiting for more of a FIFO's input.
+  fifo <- file.path(dir, "fifo")
+  skip_if(system2("mkfifo", shQuote(fifo)) != 0, "mkfifo failed")
+  writer <- processx::process$new("sh", c("-c", sprintf("(echo x; sleep 60) > %s", shQuote(fifo))))
+  on.exit(writer$kill(), add = TRUE)
+  live_child <- converting(fifo, "out.tex")
+  on.exit(live_child$kill(), add = TRUE)
+  live <- setdiff(temporaries("out.tex"), stale)
+  expect_length(live, 1L)
+  # The user's own files that fit the pattern of the name, with the id of
+  # the dead process: a backup, and a token whose check is wrong.
+  token <- sub(".*-", "", stale)
+  wrong <- paste0(substr(token, 1, 15), if (substr(token, 16, 16) == "0") "1" else "0")
+  look_alikes <- sprintf(".out.tex.inkmorph-%d-%s", dead$get_pid(), c("backup", "0123456789abcdef", wrong))
+  for (name in look_alikes) writeLines("the user's own", file.path(dir, name))
 
   inkmorph_file(input, out)
   expect_identical(readLines(out, encoding = "UTF-8"), converted_line)
-  expect_identical(dir_listing(dir), sort(c("in.txt", "out.tex", live, other, unrelated)))
+  expect_identical(dir_listing(dir), sort(c("fifo", "in.txt", "out.tex", other, live, look_alikes)))
+  for (name in look_alikes) expect_identical(readLines(file.path(dir, name)), "the user's own")
 })

@@ -1,6 +1,7 @@
-// The harness that both converter fuzz targets share: the converter run on
+// The harness that the converter fuzz targets share: the converter run on
 // one input cut into blocks and given output room in a planned way, every
-// block and buffer bounded exactly under AddressSanitizer.
+// block and buffer bounded exactly under AddressSanitizer, and the line of
+// any fault, counted as the file jobs count it, checked against the bytes.
 #ifndef INKMORPH_FUZZ_CONVERT_HARNESS_H
 #define INKMORPH_FUZZ_CONVERT_HARNESS_H
 
@@ -15,6 +16,7 @@
 
 #include "check.h"
 #include "core/convert/stream_converter.h"
+#include "core/utf8/line_count.h"
 #include "reference_utf8.h"
 
 #if !defined(__has_feature)
@@ -76,6 +78,7 @@ struct Outcome {
   bool non_ascii = false;  // the converter's flag, at the end or at the stop
   bool unmapped = false;  // fallback Error stopped at a character without a text
   std::uint32_t unmapped_code = 0;
+  std::uint64_t line = 0;  // of the fault, as the file jobs count it (1-based)
 };
 
 // Block and room sizes: a fixed size, or a small generator seeded from
@@ -97,6 +100,21 @@ struct Cuts {
   std::size_t next_room() { return room != 0 ? room : CONVERTER_MIN_ROOM + next() % 40; }
 };
 
+// The line of a fault by LineCount, fed the bytes that each call consumed
+// as the file jobs feed it, against a count of the line feeds before the
+// fault in the whole input: they must agree wherever the blocks were cut,
+// whatever the converter held over or carried.
+inline void check_fault_line(const std::uint8_t* data, std::uint64_t start, const LineCount& lines,
+                             const unsigned char* in, std::size_t n, std::uint64_t offset, Outcome& outcome) {
+  const std::uint64_t local = offset - start;
+  outcome.line = lines.line_of(local, in, n);
+  std::uint64_t expected = 1;
+  for (std::uint64_t i = 0; i < local; ++i) expected += data[i] == '\n';
+  FUZZ_CHECK(outcome.line == expected, "fault at %llu on line %llu, the bytes say %llu (%llu passed, %zu at hand)",
+             static_cast<unsigned long long>(offset), static_cast<unsigned long long>(outcome.line),
+             static_cast<unsigned long long>(expected), static_cast<unsigned long long>(lines.passed), n);
+}
+
 // Fills `outcome`, whose output string the caller reuses so that its room
 // is not allocated anew (and faulted in page by page) for every run. The
 // input may be a piece of a longer text: `start` is where it starts in
@@ -110,8 +128,10 @@ inline void convert(const std::uint8_t* data, std::size_t size, const Conversion
   outcome.non_ascii = false;
   outcome.unmapped = false;
   outcome.unmapped_code = 0;
+  outcome.line = 0;
   ConverterState state(rules);
   state.offset = start;
+  LineCount lines;
   static Window<unsigned char> in_window;
   static Window<char> out_window;
   std::string pending;  // input not consumed yet: the cut-off start of a character
@@ -132,6 +152,10 @@ inline void convert(const std::uint8_t* data, std::size_t size, const Conversion
                  "consumed %zu of %zu, produced %zu into %zu", r.consumed, pending.size(),
                  r.produced, room);
       outcome.output.append(out, r.produced);
+      if (r.status == StepStatus::Invalid || r.status == StepStatus::Unmapped) {
+        check_fault_line(data, start, lines, in, pending.size(), r.error_offset, outcome);
+      }
+      lines.pass(in, r.consumed);
       pending.erase(0, r.consumed);
       consumed_total += r.consumed;
       FUZZ_CHECK(state.offset == consumed_total, "offset %llu after %llu bytes consumed",

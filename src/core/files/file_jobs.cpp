@@ -33,6 +33,7 @@
 #include "core/convert/chunk_pool.h"
 #include "core/files/output_file.h"
 #include "core/threads/worker_threads.h"
+#include "core/utf8/line_count.h"
 
 namespace {
 
@@ -150,25 +151,12 @@ const char* output_action(OutputStep step) {
   return "write";
 }
 
-// Line feeds in the first n bytes of the file open at fd, read again with
-// pread() into `scratch`; false when the file cannot be read that way (a
-// pipe). Only an encoding error asks for a line number, so a job counts
-// line feeds only then instead of in every block it reads.
-bool recount_line_feeds(int fd, std::uint64_t n, char* scratch, std::size_t size,
-                        std::uint64_t* count) noexcept {
-  std::uint64_t at = 0;
-  std::uint64_t found = 0;
-  while (at < n) {
-    const std::size_t want = n - at < size ? static_cast<std::size_t>(n - at) : size;
-    const ssize_t got = pread(fd, scratch, want, static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    found += count_line_feeds(reinterpret_cast<const unsigned char*>(scratch), static_cast<std::size_t>(got));
-    at += static_cast<std::uint64_t>(got);
-  }
-  *count = found;
-  return true;
-}
+// A fault's line is counted over the bytes that were read and converted,
+// never from the file read again: a pipe cannot be, and a file that
+// changed meanwhile would give another count. The longest stretch before
+// the block at hand in which a fault can lie: a unit held over, its codes
+// at most four bytes each, after the cut start of a character.
+static_assert(LINE_TAIL >= UNIT_MAX_CODES * 4 + FILE_CARRY_MAX, "a held unit must fit the kept tail");
 
 // What a block handler returns when it has set the result to a failure.
 constexpr std::size_t TAKE_FAILED = static_cast<std::size_t>(-1);
@@ -324,10 +312,7 @@ bool convert_blocks(const InputFile& input, const char* input_path, const Conver
                     FileJobResult* result, Failed&& failed) {
   ConverterState state(rules);
   std::size_t pending = 0;  // converted bytes not yet submitted
-  // A file that can be read again by offset has its line feeds counted
-  // only for an error; any other input (a pipe) counts them as it goes.
-  const bool count_as_read = lseek(input.fd, 0, SEEK_CUR) < 0;
-  std::uint64_t line_feeds = 0;  // counted as read: in the input consumed before this block
+  LineCount lines;          // of the input consumed before this block, which begins at lines.passed
 
   const bool read_all = read_blocks(
       source, input.polled, input_path, interrupted, context, result,
@@ -343,27 +328,20 @@ bool convert_blocks(const InputFile& input, const char* input_path, const Conver
             pending = 0;
             continue;
           }
-          // The 1-based line of the byte at `position` of this block.
-          const auto line_here = [&] {
-            std::uint64_t before = 0;
-            if (count_as_read || !recount_line_feeds(input.fd, step.error_offset - position, sink.buffer(),
-                                                     sink.size(), &before)) {
-              before = line_feeds;
-            }
-            return before + count_line_feeds(block, position) + 1;
-          };
           if (step.status == StepStatus::Invalid) {
-            fail_encoding(result, input_path, step.error_offset + 1, line_here(), step.error);
+            fail_encoding(result, input_path, step.error_offset + 1,
+                          lines.line_of(step.error_offset, block, available), step.error);
             return TAKE_FAILED;
           }
           if (step.status == StepStatus::Unmapped) {
             // No output file is left behind: the job fails before commit.
-            fail_unmapped(result, input_path, step.error_offset + 1, line_here(), step.unmapped_code);
+            fail_unmapped(result, input_path, step.error_offset + 1,
+                          lines.line_of(step.error_offset, block, available), step.unmapped_code);
             return TAKE_FAILED;
           }
           break;  // Done, or NeedInput with the split character left over
         }
-        if (count_as_read) line_feeds += count_line_feeds(block, position);
+        lines.pass(block, position);
         return position;
       });
   *pending_out = pending;
@@ -375,8 +353,20 @@ bool convert_blocks(const InputFile& input, const char* input_path, const Conver
 // the next chunk), or, where it has none, before its last character, and
 // the next chunk continues its chain. A regular file never makes a read
 // wait for a writer, so the thread never has to ask about an interrupt.
+//
+// The reader also counts the line feeds of what it reads: with each chunk
+// goes the count of the bytes before it, by which the calling thread names
+// the line of a fault in that chunk.
 struct ChunkReader {
-  ChunkReader(int fd, ChunkPool& pool) : fd(fd), pool(pool), rest(pool.input_size()) {}
+  ChunkReader(int fd, ChunkPool& pool)
+      : fd(fd), pool(pool), rest(pool.input_size()), lines_before(new LineCount[pool.slots()]) {}
+  ~ChunkReader() { delete[] lines_before; }
+  ChunkReader(const ChunkReader&) = delete;
+  ChunkReader& operator=(const ChunkReader&) = delete;
+
+  // The lines before the n-th chunk, once it is taken and until its slot
+  // is released.
+  const LineCount& lines_at(std::uint64_t n) const noexcept { return lines_before[n % pool.slots()]; }
 
   static void* run(void* self) {
     static_cast<ChunkReader*>(self)->read_all();
@@ -420,6 +410,8 @@ struct ChunkReader {
       rest_count = have - length;
       if (rest_count > 0) std::memcpy(rest.data(), buffer + length, rest_count);
       rest_start += length;
+      lines_before[n % pool.slots()] = lines;
+      lines.pass(buffer, length);
       pool.submit();
     }
     pool.end_input();
@@ -429,6 +421,8 @@ struct ChunkReader {
   ChunkPool& pool;
   Buffer rest;    // the bytes read after the last chunk's end
   int error = 0;  // the errno of a failed read; no chunk follows it
+  LineCount lines;            // of the chunks submitted so far
+  LineCount* lines_before;    // per slot: `lines` as its chunk was submitted
 };
 
 // The conversion of a regular file by a pool of worker threads: a reader
@@ -478,15 +472,11 @@ bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool
         return false;
       }
       const StepResult& step = done->failure;
-      std::uint64_t line_feeds = 0;
-      if (!recount_line_feeds(input.fd, step.error_offset, done->output, done->capacity, &line_feeds)) {
-        fail_file(result, "read", input_path, errno != 0 ? errno : EIO);
-        return false;
-      }
+      const std::uint64_t line = reader.lines_at(written).line_of(step.error_offset, done->input, done->length);
       if (step.status == StepStatus::Invalid) {
-        fail_encoding(result, input_path, step.error_offset + 1, line_feeds + 1, step.error);
+        fail_encoding(result, input_path, step.error_offset + 1, line, step.error);
       } else {
-        fail_unmapped(result, input_path, step.error_offset + 1, line_feeds + 1, step.unmapped_code);
+        fail_unmapped(result, input_path, step.error_offset + 1, line, step.unmapped_code);
       }
       return false;
     }

@@ -122,22 +122,31 @@ void short_pause() {
   nanosleep(&pause, nullptr);
 }
 
-// write(2) with SIGPIPE held back: R turns that signal into an R error from
-// within its handler, which would unwind through this code. A reader that
-// went away is then the EPIPE failure of the write; the signal the write
-// raised is taken out of the pending set before the mask is restored.
-ssize_t write_without_sigpipe(const OutputCalls& calls, int fd, const char* data, std::size_t n) {
-  sigset_t pipe_only, previous;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
+// write(2) with SIGPIPE and SIGXFSZ held back, whatever the caller had
+// set for them. R turns SIGPIPE into an R error from within its handler,
+// which would unwind through this code, and SIGXFSZ (a write past the
+// file-size limit of `ulimit -f`) ends the process by default. A reader
+// that went away is then the EPIPE failure of the write, a file that
+// reached the limit its EFBIG failure; the signal that the write raised is
+// taken out of the pending set before the mask is restored, unless the
+// caller held it back too (then it stays pending, as without us).
+ssize_t write_holding_signals(const OutputCalls& calls, int fd, const char* data, std::size_t n) {
+  sigset_t held, previous;
+  sigemptyset(&held);
+  sigaddset(&held, SIGPIPE);
+  sigaddset(&held, SIGXFSZ);
+  pthread_sigmask(SIG_BLOCK, &held, &previous);
   const ssize_t written = calls.write(fd, data, n);
   const int error = errno;
-  if (written < 0 && error == EPIPE && !sigismember(&previous, SIGPIPE)) {
+  const int raised = written >= 0 ? 0 : error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
+  if (raised != 0 && !sigismember(&previous, raised)) {
     sigset_t pending;
-    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+    if (sigpending(&pending) == 0 && sigismember(&pending, raised)) {
+      sigset_t only;
+      sigemptyset(&only);
+      sigaddset(&only, raised);
       const struct timespec none = {0, 0};
-      sigtimedwait(&pipe_only, nullptr, &none);
+      sigtimedwait(&only, nullptr, &none);
     }
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -150,12 +159,77 @@ int system_fsync(int fd) { return ::fsync(fd); }
 int system_close(int fd) { return ::close(fd); }
 int system_rename(const char* from, const char* to) { return std::rename(from, to); }
 
-// Characters that a temporary name adds to its prefix: the process id (up
-// to ten digits), "-", the six characters mkostemp() fills in, and the
-// one letter of the probe for the umask.
-constexpr long TEMPORARY_SUFFIX_MAX = 10 + 1 + 6 + 1;
+// A temporary name is "<prefix><pid>-<nonce><check>": the nonce, 8 hex
+// digits drawn anew for each file, and the check, 8 hex digits that hash
+// the prefix, the process id and the nonce under a key of this package's
+// own. The cleanup removes only files whose name carries the right check,
+// so a file that a person or another program named after the pattern
+// (".out.tex.inkmorph-123-backup", a copy kept by hand) is never taken for
+// one of ours: a name made otherwise fits by a chance of one in four
+// billion. A marker inside the file cannot serve, since the file holds the
+// output itself, and extended attributes are not kept everywhere.
+constexpr std::size_t TEMPORARY_TOKEN = 16;
 
-// Whether `name` is "<prefix><digits>-XXXXXX"; sets the process id.
+// Characters that a temporary name adds to its prefix: the process id (up
+// to ten digits), "-", the token, and the one letter of the probe for the
+// umask.
+constexpr long TEMPORARY_SUFFIX_MAX = 10 + 1 + static_cast<long>(TEMPORARY_TOKEN) + 1;
+
+std::uint32_t temporary_check(const char* prefix, std::size_t prefix_size, long pid, std::uint32_t nonce) {
+  std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a, over the key, the prefix, the pid and the nonce
+  const auto mix = [&hash](const void* data, std::size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3u;
+  };
+  static const char key[] = "inkmorph temporary output, removable once its process is gone";
+  mix(key, sizeof key - 1);
+  mix(prefix, prefix_size);
+  const std::uint64_t numbers[] = {static_cast<std::uint64_t>(pid), nonce};
+  for (const std::uint64_t number : numbers) {
+    for (int shift = 0; shift < 64; shift += 8) {
+      const unsigned char byte = static_cast<unsigned char>(number >> shift);
+      mix(&byte, 1);
+    }
+  }
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+// "<pid>-<nonce><check>", to follow the prefix.
+std::string temporary_suffix(const std::string& prefix, long pid, std::uint32_t nonce) {
+  char suffix[40];
+  std::snprintf(suffix, sizeof suffix, "%ld-%08x%08x", pid, static_cast<unsigned>(nonce),
+                static_cast<unsigned>(temporary_check(prefix.data(), prefix.size(), pid, nonce)));
+  return suffix;
+}
+
+// A nonce for a new temporary name: the clocks, the process and a count
+// of the names drawn, mixed. It need not be secret, only rarely the same
+// twice; a clash is met by O_EXCL and another draw.
+std::uint32_t draw_nonce() {
+  static std::uint64_t drawn = 0;
+  struct timespec real, steady;
+  clock_gettime(CLOCK_REALTIME, &real);
+  clock_gettime(CLOCK_MONOTONIC, &steady);
+  std::uint64_t x = static_cast<std::uint64_t>(real.tv_nsec) ^ (static_cast<std::uint64_t>(real.tv_sec) << 30) ^
+                    (static_cast<std::uint64_t>(steady.tv_nsec) << 17) ^
+                    (static_cast<std::uint64_t>(getpid()) << 40) ^
+                    (__atomic_add_fetch(&drawn, 1, __ATOMIC_RELAXED) * 0x9E3779B97F4A7C15u);
+  x ^= x >> 30;  // splitmix64's finaliser
+  x *= 0xBF58476D1CE4E5B9u;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBu;
+  x ^= x >> 31;
+  return static_cast<std::uint32_t>(x);
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Whether `name` is "<prefix><pid>-<nonce><check>" with the right check;
+// sets the process id.
 bool parse_temporary_name(const char* name, const std::string& prefix, long* pid) {
   if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return false;
   const char* rest = name + prefix.size();
@@ -163,13 +237,21 @@ bool parse_temporary_name(const char* name, const std::string& prefix, long* pid
   errno = 0;
   const long value = std::strtol(rest, &end, 10);
   if (end == rest || *rest < '0' || *rest > '9' || errno != 0 || value <= 0) return false;
-  if (*end != '-' || std::strlen(end + 1) != 6) return false;
+  if (*end != '-' || std::strlen(end + 1) != TEMPORARY_TOKEN) return false;
+  std::uint64_t token = 0;
+  for (const char* c = end + 1; *c != '\0'; ++c) {
+    const int digit = hex_digit(*c);
+    if (digit < 0) return false;
+    token = token << 4 | static_cast<std::uint64_t>(digit);
+  }
+  const auto nonce = static_cast<std::uint32_t>(token >> 32);
+  if (static_cast<std::uint32_t>(token) != temporary_check(prefix.data(), prefix.size(), value, nonce)) return false;
   *pid = value;
   return true;
 }
 
-// Whether `name` has the form of any target's temporary file,
-// ".<name>.inkmorph-<pid>-XXXXXX", and the pid it carries.
+// Whether `name` is the temporary file of any target,
+// ".<name>.inkmorph-<pid>-<nonce><check>", and the pid it carries.
 bool looks_temporary(const char* name, long* pid) {
   if (name[0] != '.') return false;
   const char* marker = std::strstr(name + 1, ".inkmorph-");
@@ -391,12 +473,13 @@ OutputFailure OutputFile::open_replacement(const struct stat* existing, const In
   long name_max = pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
   if (name_max <= 0) name_max = 255;
   temp_prefix_ = temporary_prefix(name_of(target_), name_max);
-  // snprintf, not std::to_string: its template would be emitted into the
-  // library's exports.
-  char pid[24];
-  std::snprintf(pid, sizeof pid, "%ld-XXXXXX", static_cast<long>(getpid()));
-  temp_ = directory + temp_prefix_ + pid;
-  fd_ = mkostemp(&temp_[0], O_CLOEXEC);  // fills in the X's
+  // Created by this call alone (O_EXCL), with the mode mkstemp() gives.
+  const long pid = static_cast<long>(getpid());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_ = directory + temp_prefix_ + temporary_suffix(temp_prefix_, pid, draw_nonce());
+    fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ >= 0 || errno != EEXIST) break;
+  }
   if (fd_ < 0) {
     const int error = errno;
     temp_.clear();
@@ -446,7 +529,7 @@ OutputFailure OutputFile::write_direct(const char* data, std::size_t n) {
     // No more than the pipe takes at once, so that a write after the poll
     // does not block.
     const std::size_t piece = n < PIPE_BUF ? n : PIPE_BUF;
-    const ssize_t written = write_without_sigpipe(calls_, fd_, data, piece);
+    const ssize_t written = write_holding_signals(calls_, fd_, data, piece);
     if (written < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return {OutputStep::Write, errno};
@@ -462,7 +545,7 @@ OutputFailure OutputFile::write(const char* data, std::size_t n) {
   if (fd_ < 0) return {OutputStep::Write, EBADF};
   if (kind_ == Kind::Direct && chunked_) return write_direct(data, n);
   while (n > 0) {
-    const ssize_t written = calls_.write(fd_, data, n);
+    const ssize_t written = write_holding_signals(calls_, fd_, data, n);
     if (written < 0) {
       if (errno == EINTR) continue;
       return {OutputStep::Write, errno};

@@ -20,10 +20,13 @@
 //   caller may set them, the owner and group. A target the caller may not
 //   write is refused (EACCES), as cp refuses it; so is a target with other
 //   hard links (EMLINK), which a replacement would split. The temporary
-//   file is named ".<name>.inkmorph-<pid>-XXXXXX" (the name part shortened
-//   when the whole would pass the directory's name limit) and is locked
-//   while it lives; after a replacement, temporary files of this pattern
-//   for the same target that no live process holds are removed.
+//   file is named ".<name>.inkmorph-<pid>-<nonce><check>" (the name part
+//   shortened when the whole would pass the directory's name limit; the
+//   check, a hash of the rest of the name, tells the package's own files
+//   from look-alikes) and is locked while it lives; after a replacement,
+//   temporary files of this pattern for the same target, with the right
+//   check, of the caller's, whose process has ended and that no process
+//   holds locked, are removed.
 #ifndef INKMORPH_OUTPUT_FILE_H
 #define INKMORPH_OUTPUT_FILE_H
 
