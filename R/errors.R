@@ -87,16 +87,3 @@ abort_inkmorph <- function(message, class, ...) {
   stop(condition)
 }
 
-# The system error numbers of the file errors raised from R code. They
-# are the same on every POSIX system the package builds on.
-errno_numbers <- c(ENOENT = 2L, EACCES = 13L, EISDIR = 21L)
-
-# A file error raised from R code, with the same class and fields as the
-# native layer gives.
-abort_file <- function(path, errno_name, reason, action = "open") {
-  abort_inkmorph(
-    sprintf("File error: cannot %s '%s': %s", action, path, reason),
-    c(paste0("inkmorph_error_", errno_name), "inkmorph_error_file"),
-    path = path, errno = errno_numbers[[errno_name]]
-  )
-}

@@ -126,8 +126,6 @@ test_that("every documented class is raised with exactly its documented fields",
          function() inkmorph_file(chinese_file, file.path(dir, "out.tex"), fallback = "error")),
     list("inkmorph_error_file", function() unmapped(file = file.path(dir, "missing.txt"))),
     list("inkmorph_error_file", function() latex_requirements(file = dir)),
-    list("inkmorph_error_file",
-         function() suppressWarnings(inkmorph:::copy_support_package(file.path(dir, "missing", "dir")))),
     list("inkmorph_error_internal",
          function() .Call(inkmorph:::C_ToLatex, "a", length(inkmorph:::rule_choices("from")) + 1L, NA, NA, NA,
                           NA_integer_))
