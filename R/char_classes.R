@@ -63,93 +63,100 @@
 #' is_alpha("1st")
 NULL
 
-#' @rdname char_classes
-#' @export
-is_alnum <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_alnum, x)
+# The classes, in the order of the native list of classes: each is_<name>()
+# below is made from this list, and the tests take it from here.
+char_class_names <- c("alnum", "alpha", "ascii", "blank", "cntrl", "digit", "graph",
+                      "lower", "print", "punct", "space", "upper", "xdigit")
+
+# The predicate of one class: the same body for every class, calling the
+# native entry point C_is_<name> (registered under the name is_<name>).
+make_predicate <- function(name) {
+  predicate <- function(x) {
+    check_character(x, "x")
+    .Call(ENTRY, x)
+  }
+  body(predicate) <- do.call(substitute, list(body(predicate), list(ENTRY = as.name(paste0("C_is_", name)))))
+  environment(predicate) <- topenv()
+  predicate
 }
+
+for (name in char_class_names) assign(paste0("is_", name), make_predicate(name))
+rm(name)
 
 #' @rdname char_classes
 #' @export
-is_alpha <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_alpha, x)
-}
+#' @usage is_alnum(x)
+#' @name is_alnum
+NULL
 
 #' @rdname char_classes
 #' @export
-is_ascii <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_ascii, x)
-}
+#' @usage is_alpha(x)
+#' @name is_alpha
+NULL
 
 #' @rdname char_classes
 #' @export
-is_blank <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_blank, x)
-}
+#' @usage is_ascii(x)
+#' @name is_ascii
+NULL
 
 #' @rdname char_classes
 #' @export
-is_cntrl <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_cntrl, x)
-}
+#' @usage is_blank(x)
+#' @name is_blank
+NULL
 
 #' @rdname char_classes
 #' @export
-is_digit <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_digit, x)
-}
+#' @usage is_cntrl(x)
+#' @name is_cntrl
+NULL
 
 #' @rdname char_classes
 #' @export
-is_graph <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_graph, x)
-}
+#' @usage is_digit(x)
+#' @name is_digit
+NULL
 
 #' @rdname char_classes
 #' @export
-is_lower <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_lower, x)
-}
+#' @usage is_graph(x)
+#' @name is_graph
+NULL
 
 #' @rdname char_classes
 #' @export
-is_print <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_print, x)
-}
+#' @usage is_lower(x)
+#' @name is_lower
+NULL
 
 #' @rdname char_classes
 #' @export
-is_punct <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_punct, x)
-}
+#' @usage is_print(x)
+#' @name is_print
+NULL
 
 #' @rdname char_classes
 #' @export
-is_space <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_space, x)
-}
+#' @usage is_punct(x)
+#' @name is_punct
+NULL
 
 #' @rdname char_classes
 #' @export
-is_upper <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_upper, x)
-}
+#' @usage is_space(x)
+#' @name is_space
+NULL
 
 #' @rdname char_classes
 #' @export
-is_xdigit <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_xdigit, x)
-}
+#' @usage is_upper(x)
+#' @name is_upper
+NULL
+
+#' @rdname char_classes
+#' @export
+#' @usage is_xdigit(x)
+#' @name is_xdigit
+NULL

@@ -13,6 +13,7 @@
 #include "core/convert/chunked_text.h"
 #include "core/convert/stream_converter.h"
 #include "core/files/file_jobs.h"
+#include "core/threads/thread_policy.h"
 #include "r/arguments.h"
 #include "r/conditions.h"
 #include "r/entry.h"
@@ -36,9 +37,6 @@ void copy_shape(SEXP from, SEXP to) {
   const SEXP dimnames = Rf_getAttrib(from, R_DimNamesSymbol);
   if (dimnames != R_NilValue) Rf_setAttrib(to, R_DimNamesSymbol, dimnames);
 }
-
-// Elements of at least this many bytes are converted by worker threads.
-constexpr std::size_t CHUNKED_ELEMENT_MIN = 1u << 20;
 
 void release_malloced(void* memory) { std::free(memory); }
 
@@ -97,7 +95,7 @@ SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP thre
   const MathStyle style = math_style_argument(math);
   const SpaceStyle space_style = space_style_argument(spaces);
   const Fallback fallback_rule = fallback_argument(fallback);
-  const unsigned workers = threads_argument(threads);
+  const Workers workers = threads_argument(threads);
   const R_xlen_t n = Rf_xlength(x);
 
   SEXP result = PROTECT(Rf_allocVector(STRSXP, n));
@@ -126,8 +124,8 @@ SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP thre
     state.from = mode;
     state.protect_units = protect_units;
     state.fallback = fallback_rule;
-    if (workers > 0 && length >= CHUNKED_ELEMENT_MIN) {
-      const SEXP converted = convert_element_in_chunks(text, length, i, state, workers);
+    if (length >= CHUNKED_ELEMENT_MIN && workers.count() > 0) {
+      const SEXP converted = convert_element_in_chunks(text, length, i, state, workers.count());
       if (converted != nullptr) {
         SET_STRING_ELT(result, i, converted);
         vmaxset(vmax);
@@ -198,11 +196,11 @@ SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SE
   if (TYPEOF(durable) != LGLSXP || XLENGTH(durable) != 1 || LOGICAL(durable)[0] == NA_LOGICAL) {
     raise_error("inkmorph_error_argument", "`durable` must be TRUE or FALSE");
   }
-  return convert_file_entry(in, out, rules, LOGICAL(durable)[0] != 0, threads_argument(threads));
+  return convert_file_entry(in, out, rules, LOGICAL(durable)[0] != 0, threads_argument(threads).count());
 }
 
 // The table's own rule with both styles bare: the exact bytes of the table.
 SEXP InkmorphFile(SEXP in, SEXP out) {
   const ConverterState rules{};
-  return convert_file_entry(in, out, rules, true, configured_threads());
+  return convert_file_entry(in, out, rules, true, configured_workers().count());
 }

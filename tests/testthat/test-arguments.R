@@ -51,11 +51,6 @@ must_be <- c(
 )
 choice_kinds <- c("from", "math", "spaces", "fallback")
 
-predicate_names <- c(
-  "is_alnum", "is_alpha", "is_ascii", "is_blank", "is_cntrl", "is_digit", "is_graph",
-  "is_lower", "is_print", "is_punct", "is_space", "is_upper", "is_xdigit"
-)
-
 # Every exported function: good arguments for a call that gets as far as
 # the checks, and the kind of each argument.
 argument_table <- function(input, output) {
@@ -81,6 +76,7 @@ argument_table <- function(input, output) {
                            kinds = c(x = "codes", from = "from", math = "math")),
     latex_requirements = list(good = list(file = input), kinds = c(file = "path")),
     latex_table = list(good = list(), kinds = character()),
+    inkmorph_threads = list(good = list(verbose = FALSE), kinds = c(verbose = "flag")),
     latex_support_path = list(good = list(), kinds = character())
   ), predicates)
 }
