@@ -4,11 +4,13 @@
 // logical vector.
 //
 // The calling thread reads the elements through R's API, stretch by
-// stretch, into plain arrays of text pointers and kinds; the core
-// classifies those arrays, in this thread or split among worker threads
-// that touch nothing of R's. Between stretches the calling thread answers
+// stretch: it answers those whose first byte is ASCII from a table at once
+// and lists the others as plain text pointers with their kinds; the core
+// classifies that list, in this thread or split among worker threads that
+// touch nothing of R's. Between stretches the calling thread answers
 // the elements that need R's translation and asks about an interrupt.
 #include <cstdint>
+#include <utility>
 
 #include "core/classify/char_class_list.h"
 #include "core/classify/char_classes.h"
@@ -37,11 +39,15 @@ constexpr R_xlen_t SERIAL_STRETCH = R_xlen_t{1} << 12;
 constexpr R_xlen_t FIRST_PARALLEL_STRETCH = R_xlen_t{1} << 14;
 constexpr R_xlen_t PARALLEL_STRETCH = R_xlen_t{1} << 18;
 
+// Fewer listed texts in a stretch than this are classified in the calling
+// thread: starting the workers would cost more.
+constexpr std::size_t MIN_SPLIT_ITEMS = 1u << 12;
+
 // Elements between checks for a user interrupt (a power of two).
 constexpr R_xlen_t INTERRUPT_INTERVAL = R_xlen_t{1} << 16;
 
 // Element headers fetched ahead while the stretch is read.
-constexpr R_xlen_t HEADER_PREFETCH_DISTANCE = 16;
+constexpr R_xlen_t HEADER_PREFETCH_DISTANCE = 64;
 
 inline TextKind text_kind(cetype_t encoding, bool utf8_native) noexcept {
   switch (encoding) {
@@ -53,10 +59,13 @@ inline TextKind text_kind(cetype_t encoding, bool utf8_native) noexcept {
   }
 }
 
-// Reads elements [begin, end) into `texts` and `kinds`. Only a text whose
-// first byte is not ASCII needs its encoding mark.
-void read_stretch(SEXP x, const SEXP* elements, R_xlen_t begin, R_xlen_t end, bool utf8_native,
-                  const unsigned char** texts, TextKind* kinds) {
+// Reads elements [begin, end): answers those whose first byte is ASCII
+// (that byte is the same character in every encoding) from the table into
+// `cells`, and lists the others in `items` with their kind. Returns how
+// many it listed.
+std::size_t read_stretch(SEXP x, const SEXP* elements, R_xlen_t begin, R_xlen_t end, bool utf8_native,
+                         const TextClassifier& classifier, int* cells, TextItem* items) {
+  std::size_t listed = 0;
   for (R_xlen_t i = begin; i < end; ++i) {
 #if defined(__GNUC__) || defined(__clang__)
     if (elements != nullptr && i + HEADER_PREFETCH_DISTANCE < end) {
@@ -65,9 +74,14 @@ void read_stretch(SEXP x, const SEXP* elements, R_xlen_t begin, R_xlen_t end, bo
 #endif
     const SEXP element = elements != nullptr ? elements[i] : STRING_ELT(x, i);
     const auto* text = reinterpret_cast<const unsigned char*>(R_CHAR(element));
-    texts[i - begin] = text;
-    kinds[i - begin] = text[0] < 0x80 ? TextKind::Direct : text_kind(Rf_getCharCE(element), utf8_native);
+    if (text[0] < 0x80) {
+      cells[i] = classifier.by_lead_byte[text[0]];
+    } else {
+      items[listed++] = TextItem{text, static_cast<std::uint32_t>(i - begin),
+                                 text_kind(Rf_getCharCE(element), utf8_native)};
+    }
   }
+  return listed;
 }
 
 // Whether the `length` bytes of `key`, taken from `text`, are one UTF-8
@@ -146,23 +160,39 @@ SEXP classify_vector(SEXP x) {
   // other marked text is what R would translate.
   const bool utf8_native = locale_codeset_is_utf8();
   const SEXP* elements = ALTREP(x) ? nullptr : STRING_PTR_RO(x);
-  const unsigned workers = n >= PARALLEL_MIN_LENGTH ? configured.count() : 0;
+  // Workers take the texts of one stretch while this thread reads the
+  // next; only a vector whose elements are at hand (not ALTREP, where
+  // reading an element may raise) is shared out.
+  const unsigned workers = n >= PARALLEL_MIN_LENGTH && elements != nullptr ? configured.count() : 0;
   const R_xlen_t longest = workers > 0 ? PARALLEL_STRETCH : SERIAL_STRETCH;
-  const R_xlen_t room = n < longest ? n : longest;
-  auto* texts = reinterpret_cast<const unsigned char**>(R_alloc(static_cast<std::size_t>(room), sizeof(char*)));
-  auto* kinds = reinterpret_cast<TextKind*>(R_alloc(static_cast<std::size_t>(room), sizeof(TextKind)));
+  const auto room = static_cast<std::size_t>(n < longest ? n : longest);
+  // Two lists with workers (they read one while the next is filled), else one.
+  TextItem* items = reinterpret_cast<TextItem*>(R_alloc(room, sizeof(TextItem)));
+  TextItem* next_items = workers > 0 ? reinterpret_cast<TextItem*>(R_alloc(room, sizeof(TextItem))) : items;
+  ClassificationInWorkers<Class> running;
 
   R_xlen_t since_check = 0;
-  for (R_xlen_t begin = 0; begin < n;) {
-    const R_xlen_t stretch = workers > 0 && begin == 0 ? FIRST_PARALLEL_STRETCH : longest;
-    const R_xlen_t end = n - begin > stretch ? begin + stretch : n;
-    const auto count = static_cast<std::size_t>(end - begin);
-    read_stretch(x, elements, begin, end, utf8_native, texts, kinds);
-    if (workers > 0) {
-      classify_text_items_in_parts<Class>(classifier, translated, texts, kinds, count, cells + begin, workers + 1);
+  R_xlen_t begin = 0;
+  const R_xlen_t first = workers > 0 ? FIRST_PARALLEL_STRETCH : longest;
+  R_xlen_t end = n > first ? first : n;
+  std::size_t count = read_stretch(x, elements, begin, end, utf8_native, classifier, cells, items);
+  for (;;) {
+    const bool shared = workers > 0 && count >= MIN_SPLIT_ITEMS;
+    if (shared) {
+      running.start(classifier, translated, items, count, cells + begin, workers);
     } else {
-      classify_text_items<Class>(classifier, translated, texts, kinds, count, cells + begin);
+      classify_text_items<Class>(classifier, translated, items, count, cells + begin);
     }
+    // The next stretch is read meanwhile. Nothing here may raise while the
+    // workers run: the elements are at hand, and R_CHAR() and
+    // Rf_getCharCE() raise nothing for them.
+    const R_xlen_t next_begin = end;
+    const R_xlen_t next_end = n - next_begin > longest ? next_begin + longest : n;
+    std::size_t next_count = 0;
+    if (next_begin < n) {
+      next_count = read_stretch(x, elements, next_begin, next_end, utf8_native, classifier, cells, next_items);
+    }
+    if (shared) running.finish();
     for (R_xlen_t i = begin; i < end; ++i) {
       if (cells[i] != LEFT_FOR_CALLER) continue;
       const SEXP element = elements != nullptr ? elements[i] : STRING_ELT(x, i);
@@ -173,7 +203,11 @@ SEXP classify_vector(SEXP x) {
       since_check = 0;
       R_CheckUserInterrupt();
     }
-    begin = end;
+    if (next_begin >= n) break;
+    begin = next_begin;
+    end = next_end;
+    count = next_count;
+    std::swap(items, next_items);
   }
   UNPROTECT(1);
   return result;

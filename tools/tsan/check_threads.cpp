@@ -183,12 +183,11 @@ void check_classification(const char* name) {
   };
   const std::size_t kinds_of = sizeof texts / sizeof texts[0];
   const std::size_t n = 200000;
-  std::vector<const unsigned char*> items(n);
-  std::vector<TextKind> kinds(n);
+  std::vector<TextItem> items(n);
   for (std::size_t i = 0; i < n; ++i) {
-    items[i] = reinterpret_cast<const unsigned char*>(texts[(i * 7) % kinds_of]);
     const unsigned kind = static_cast<unsigned>((i / kinds_of) % 4);
-    kinds[i] = static_cast<TextKind>(kind);
+    items[i] = TextItem{reinterpret_cast<const unsigned char*>(texts[(i * 7) % kinds_of]),
+                        static_cast<std::uint32_t>(n - 1 - i), static_cast<TextKind>(kind)};
   }
   WcharScratch scratch{};
   TextClassifier classifier;
@@ -202,8 +201,10 @@ void check_classification(const char* name) {
 
   std::vector<int> one(n), many(n);
   TextClassifier own = classifier;
-  classify_text_items<Class>(own, translated, items.data(), kinds.data(), n, one.data());
-  classify_text_items_in_parts<Class>(classifier, translated, items.data(), kinds.data(), n, many.data(), 5);
+  classify_text_items<Class>(own, translated, items.data(), n, one.data());
+  ClassificationInWorkers<Class> running;
+  running.start(classifier, translated, items.data(), n, many.data(), 5);
+  running.finish();
   if (one != many) {
     char what[100];
     std::snprintf(what, sizeof what, "threaded classification differs for %s", name);

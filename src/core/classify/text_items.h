@@ -60,27 +60,35 @@ inline std::uint32_t translated_slot(std::uint32_t key) noexcept {
   return (key * 2654435761u) >> (32 - ANSWER_CACHE_BITS);
 }
 
+// One text to classify and the cell its answer goes to.
+struct TextItem {
+  const unsigned char* text;
+  std::uint32_t cell;  // index into the caller's cells
+  TextKind kind;
+};
+
 // Texts fetched ahead into the processor's cache: a long array of
 // distinct texts is a walk through memory that it cannot predict.
 constexpr std::size_t ITEM_PREFETCH_DISTANCE = 16;
 
-// Classifies texts[0 .. count): cells[i] is 1 or 0, or LEFT_FOR_CALLER for
-// a translated text whose answer `translated` does not hold yet.
+// Classifies items[0 .. count): cells[item.cell] is 1 or 0, or
+// LEFT_FOR_CALLER for a translated text whose answer `translated` does not
+// hold yet.
 template <class Class>
-void classify_text_items(TextClassifier& classifier, const TranslatedAnswers& translated,
-                         const unsigned char* const* texts, const TextKind* kinds, std::size_t count,
-                         int* cells) noexcept {
+void classify_text_items(TextClassifier& classifier, const TranslatedAnswers& translated, const TextItem* items,
+                         std::size_t count, int* cells) noexcept {
   WcharScratch scratch{};
   for (std::size_t i = 0; i < count; ++i) {
 #if defined(__GNUC__) || defined(__clang__)
-    if (i + ITEM_PREFETCH_DISTANCE < count) __builtin_prefetch(texts[i + ITEM_PREFETCH_DISTANCE]);
+    if (i + ITEM_PREFETCH_DISTANCE < count) __builtin_prefetch(items[i + ITEM_PREFETCH_DISTANCE].text);
 #endif
-    const unsigned char* text = texts[i];
+    const TextItem& item = items[i];
+    const unsigned char* text = item.text;
     int cell;
     if (text[0] < 0x80) {
       cell = classifier.by_lead_byte[text[0]];
     } else {
-      switch (kinds[i]) {
+      switch (item.kind) {
         case TextKind::Direct:
           cell = classify_text<Class>(classifier, reinterpret_cast<const char*>(text), scratch);
           break;
@@ -92,7 +100,7 @@ void classify_text_items(TextClassifier& classifier, const TranslatedAnswers& tr
         }
         default: {
           unsigned length;
-          const std::uint32_t key = translated_key(text, kinds[i] == TextKind::TranslatedLatin1, &length);
+          const std::uint32_t key = translated_key(text, item.kind == TextKind::TranslatedLatin1, &length);
           const CachedAnswer& slot = translated.slots[translated_slot(key)];
           cell = key != UNCACHED_KEY && slot.key == key && slot.answer != TRANSLATE_WHOLE
                      ? static_cast<int>(slot.answer)
@@ -100,7 +108,7 @@ void classify_text_items(TextClassifier& classifier, const TranslatedAnswers& tr
         }
       }
     }
-    cells[i] = cell;
+    cells[item.cell] = cell;
   }
 }
 
@@ -108,8 +116,7 @@ template <class Class>
 struct TextItemsWork {
   const TextClassifier* prepared;  // copied by each part, whose answer cache it fills
   const TranslatedAnswers* translated;
-  const unsigned char* const* texts;
-  const TextKind* kinds;
+  const TextItem* items;
   std::size_t count;
   int* cells;
   unsigned parts;
@@ -121,20 +128,54 @@ void classify_text_items_part(void* context, unsigned k) {
   TextClassifier classifier = *work.prepared;
   const std::size_t from = work.count * k / work.parts;
   const std::size_t to = work.count * (k + 1) / work.parts;
-  classify_text_items<Class>(classifier, *work.translated, work.texts + from, work.kinds + from, to - from,
-                             work.cells + from);
+  classify_text_items<Class>(classifier, *work.translated, work.items + from, to - from, work.cells);
 }
 
-// The same split into `parts` (the calling thread's and up to MAX_PARTS - 1
-// workers'), each part with its own copy of `prepared`. Reads nothing but
-// the arrays, the texts and `translated`, which no one may change meanwhile.
+// Classification split among worker threads that run while the calling
+// thread does other work (reads the next stretch of texts): start() hands each
+// part to a thread of its own, finish() waits for them all, running in the
+// calling thread any part whose thread could not be started. Between the
+// two, nothing that the work reads may change, and no two items may share
+// a cell. finish() must be called before the object goes; it is called
+// again harmlessly.
 template <class Class>
-void classify_text_items_in_parts(const TextClassifier& prepared, const TranslatedAnswers& translated,
-                                  const unsigned char* const* texts, const TextKind* kinds, std::size_t count,
-                                  int* cells, unsigned parts) noexcept {
-  const unsigned split = parts < 1 ? 1 : parts > MAX_PARTS ? MAX_PARTS : parts;
-  TextItemsWork<Class> work{&prepared, &translated, texts, kinds, count, cells, split};
-  run_parts(work.parts, &classify_text_items_part<Class>, &work);
-}
+class ClassificationInWorkers {
+ public:
+  void start(const TextClassifier& prepared, const TranslatedAnswers& translated, const TextItem* items,
+             std::size_t count, int* cells, unsigned workers) noexcept {
+    parts_ = workers < 1 ? 1 : workers > MAX_PARTS ? MAX_PARTS : workers;
+    work_ = TextItemsWork<Class>{&prepared, &translated, items, count, cells, parts_};
+    for (unsigned k = 0; k < parts_; ++k) {
+      runs_[k] = Run{&work_, k};
+      started_[k] = start_worker_thread(&threads_[k], &ClassificationInWorkers::run, &runs_[k]);
+    }
+  }
+  void finish() noexcept {
+    for (unsigned k = 0; k < parts_; ++k) {
+      if (started_[k]) {
+        pthread_join(threads_[k], nullptr);
+      } else {
+        classify_text_items_part<Class>(&work_, k);
+      }
+    }
+    parts_ = 0;
+  }
+
+ private:
+  struct Run {
+    TextItemsWork<Class>* work;
+    unsigned k;
+  };
+  static void* run(void* arg) {
+    const Run* r = static_cast<const Run*>(arg);
+    classify_text_items_part<Class>(r->work, r->k);
+    return nullptr;
+  }
+  TextItemsWork<Class> work_{};
+  unsigned parts_ = 0;
+  Run runs_[MAX_PARTS];
+  pthread_t threads_[MAX_PARTS];
+  bool started_[MAX_PARTS] = {};
+};
 
 #endif
