@@ -47,6 +47,8 @@
 #'   also for an empty string (which has code 0, so `is_ascii("")` and
 #'   `is_cntrl("")` are `TRUE`).
 #' @name char_classes
+#' @eval char_class_doc_tags()
+#' @evalNamespace sprintf("export(is_%s)", char_class_names)
 #' @examples
 #' x <- c("Apple", "apple", "42", " tab", "\t", "", NA, "\u00e9t\u00e9", "\u03a9")
 #' data.frame(
@@ -63,19 +65,18 @@
 #' is_alpha("1st")
 NULL
 
-# The classes, in the order of the native list of classes: each is_<name>()
-# below is made from this list, and the tests take it from here.
+# The classes, as in the native list (src/core/classify/char_classes.h):
+# each is_<name>() below is made from this list, and the tests and the
+# benchmark take it from here.
 char_class_names <- c("alnum", "alpha", "ascii", "blank", "cntrl", "digit", "graph",
                       "lower", "print", "punct", "space", "upper", "xdigit")
 
 # The predicate of one class: the same body for every class, calling the
 # native entry point C_is_<name> (registered under the name is_<name>).
 make_predicate <- function(name) {
-  predicate <- function(x) {
-    check_character(x, "x")
-    .Call(ENTRY, x)
-  }
-  body(predicate) <- do.call(substitute, list(body(predicate), list(ENTRY = as.name(paste0("C_is_", name)))))
+  predicate <- function(x) NULL
+  body(predicate) <- call("{", quote(check_character(x, "x")),
+                          call(".Call", as.name(paste0("C_is_", name)), quote(x)))
   environment(predicate) <- topenv()
   predicate
 }
@@ -83,80 +84,10 @@ make_predicate <- function(name) {
 for (name in char_class_names) assign(paste0("is_", name), make_predicate(name))
 rm(name)
 
-#' @rdname char_classes
-#' @export
-#' @usage is_alnum(x)
-#' @name is_alnum
-NULL
-
-#' @rdname char_classes
-#' @export
-#' @usage is_alpha(x)
-#' @name is_alpha
-NULL
-
-#' @rdname char_classes
-#' @export
-#' @usage is_ascii(x)
-#' @name is_ascii
-NULL
-
-#' @rdname char_classes
-#' @export
-#' @usage is_blank(x)
-#' @name is_blank
-NULL
-
-#' @rdname char_classes
-#' @export
-#' @usage is_cntrl(x)
-#' @name is_cntrl
-NULL
-
-#' @rdname char_classes
-#' @export
-#' @usage is_digit(x)
-#' @name is_digit
-NULL
-
-#' @rdname char_classes
-#' @export
-#' @usage is_graph(x)
-#' @name is_graph
-NULL
-
-#' @rdname char_classes
-#' @export
-#' @usage is_lower(x)
-#' @name is_lower
-NULL
-
-#' @rdname char_classes
-#' @export
-#' @usage is_print(x)
-#' @name is_print
-NULL
-
-#' @rdname char_classes
-#' @export
-#' @usage is_punct(x)
-#' @name is_punct
-NULL
-
-#' @rdname char_classes
-#' @export
-#' @usage is_space(x)
-#' @name is_space
-NULL
-
-#' @rdname char_classes
-#' @export
-#' @usage is_upper(x)
-#' @name is_upper
-NULL
-
-#' @rdname char_classes
-#' @export
-#' @usage is_xdigit(x)
-#' @name is_xdigit
-NULL
+# The aliases and usage lines of ?char_classes, one per predicate, for
+# roxygen.
+char_class_doc_tags <- function() {
+  predicates <- paste0("is_", char_class_names)
+  c(paste("@aliases", paste(predicates, collapse = " ")),
+    paste0("@usage\n", paste0(predicates, "(x)", collapse = "\n\n")))
+}

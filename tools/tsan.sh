@@ -13,7 +13,12 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 src=$(cd "${1:-$here/..}" && pwd)/src
 cxx=${CLANGXX:-clang++-14}
 jobs=${JOBS:-$(nproc)}
-work=${INKMORPH_PROOF_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/inkmorph-tsan.XXXXXX")}
+if [ -n "${INKMORPH_PROOF_WORK:-}" ]; then
+  work=$INKMORPH_PROOF_WORK
+else
+  work=$(mktemp -d "${TMPDIR:-/tmp}/inkmorph-tsan.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+fi
 mkdir -p "$work/obj"
 
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=thread -I"$src" -I"$here/tsan")

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/classify/char_class_list.h"
 #include "core/classify/char_classes.h"
 #include "core/classify/text_classifier.h"
 #include "core/classify/text_items.h"

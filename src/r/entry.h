@@ -9,7 +9,7 @@
 #include <Rinternals.h>
 #include <R_ext/Visibility.h>
 
-#include "core/classify/char_class_list.h"
+#include "core/classify/char_classes.h"
 
 #define INKMORPH_ENTRY extern "C" attribute_visible
 

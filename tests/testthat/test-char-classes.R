@@ -268,5 +268,6 @@ test_that("answers after inkmorph_file() equal answers before", {
 
 test_that("the exported predicates are the package's list of classes", {
   expect_setequal(grep("^is_", getNamespaceExports("inkmorph"), value = TRUE), predicate_names)
-  expect_true(all(predicate_names %in% names(getDLLRegisteredRoutines("inkmorph")$.Call)))
+  registered <- names(getDLLRegisteredRoutines("inkmorph")$.Call)
+  expect_setequal(grep("^is_", registered, value = TRUE), predicate_names)
 })

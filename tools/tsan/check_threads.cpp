@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "core/classify/char_class_list.h"
 #include "core/classify/char_classes.h"
 #include "core/classify/text_items.h"
 #include "core/convert/chunked_text.h"
