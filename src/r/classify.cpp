@@ -45,7 +45,7 @@ constexpr std::size_t MIN_SPLIT_ITEMS = 1u << 12;
 // Elements between checks for a user interrupt (a power of two).
 constexpr R_xlen_t INTERRUPT_INTERVAL = R_xlen_t{1} << 16;
 
-// Element headers fetched ahead while the stretch is read.
+// Elements fetched ahead while the stretch is read.
 constexpr R_xlen_t HEADER_PREFETCH_DISTANCE = 64;
 
 inline TextKind text_kind(cetype_t encoding, bool utf8_native) noexcept {
@@ -68,7 +68,11 @@ std::size_t read_stretch(SEXP x, const SEXP* elements, R_xlen_t begin, R_xlen_t 
   for (R_xlen_t i = begin; i < end; ++i) {
 #if defined(__GNUC__) || defined(__clang__)
     if (elements != nullptr && i + HEADER_PREFETCH_DISTANCE < end) {
-      __builtin_prefetch(elements[i + HEADER_PREFETCH_DISTANCE]);
+      // The element's header and the cache line after it, where a short
+      // text usually lies: a hint, so no layout is relied on.
+      const auto* ahead = reinterpret_cast<const char*>(elements[i + HEADER_PREFETCH_DISTANCE]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
     }
 #endif
     const SEXP element = elements != nullptr ? elements[i] : STRING_ELT(x, i);
