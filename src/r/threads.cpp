@@ -39,10 +39,17 @@ int count_of_variable(const char* text) {
   Rf_error("the thread setting is wrong");  // not reached: the call always signals
 }
 
+// The option's symbol, made once: interning its name costs more than
+// reading the option.
+SEXP option_symbol() {
+  static const SEXP symbol = Rf_install("inkmorph.threads");
+  return symbol;
+}
+
 }  // namespace
 
 int thread_setting() {
-  const SEXP option = Rf_GetOption1(Rf_install("inkmorph.threads"));
+  const SEXP option = Rf_GetOption1(option_symbol());
   if (option != R_NilValue) {
     const int count = count_of_option(option);
     if (count < 0) abort_thread_setting("option", option);
@@ -82,7 +89,7 @@ SEXP ThreadReport() {
   const int setting = thread_setting();
   const MachineFacts facts = read_machine_facts();
   const ThreadDecision decision = decide_threads(facts);
-  const bool from_option = setting >= 0 && Rf_GetOption1(Rf_install("inkmorph.threads")) != R_NilValue;
+  const bool from_option = setting >= 0 && Rf_GetOption1(option_symbol()) != R_NilValue;
   const char* names[] = {"count", "source", "default", "rule", "online", "usable", "cpu_quota", "omp_thread_limit",
                          "check_limit_cores", ""};
   SEXP report = PROTECT(Rf_mkNamed(VECSXP, names));
