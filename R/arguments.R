@@ -70,24 +70,27 @@ check_flag <- function(x, arg) {
   invisible(x)
 }
 
-# How many worker threads convert a large file or string: the option
-# "inkmorph.threads", else the environment variable INKMORPH_THREADS (a
-# whole number from 0, where 0 keeps the work in the calling thread), or
-# NA when neither is set, for the native default.
+# How many worker threads convert a large file or string: the setting (the
+# option "inkmorph.threads", else the environment variable
+# INKMORPH_THREADS), or NA when neither is set, for the native default.
+# The native code reads the setting, for every function alike.
 conversion_threads <- function() {
-  threads <- getOption("inkmorph.threads")
-  name <- "options(inkmorph.threads)"
-  if (is.null(threads)) {
-    variable <- Sys.getenv("INKMORPH_THREADS")
-    if (!nzchar(variable)) return(NA_integer_)
-    name <- "the environment variable INKMORPH_THREADS"
-    threads <- if (grepl("^[0-9]{1,4}$", variable)) as.numeric(variable) else variable
+  .Call(C_ThreadSetting)
+}
+
+# The error for a thread setting that is not a whole number from 0 to 1024,
+# raised by the native reader of the setting. `source` is "option" or
+# "environment"; `value` what the option or the variable holds.
+abort_thread_setting <- function(source, value) {
+  name <- if (source == "option") "inkmorph.threads" else "INKMORPH_THREADS"
+  where <- if (source == "option") "the option" else "the environment variable"
+  shown <- if (is.numeric(value) && length(value) == 1L && !is.na(value)) {
+    format(value)
+  } else {
+    describe_value(value, scalar = TRUE)
   }
-  if (!is.numeric(threads) || length(threads) != 1L || is.na(threads) || threads < 0 ||
-      threads != trunc(threads) || threads > 1024) {
-    abort_argument(name, "a whole number from 0 to 1024", threads, scalar = TRUE)
-  }
-  as.integer(threads)
+  abort_inkmorph(sprintf("%s `%s` must be a whole number from 0 to 1024, not %s", where, name, shown),
+                 "inkmorph_error_argument", argument = name)
 }
 
 # One of `choices`, as match.arg() takes it: the whole vector of choices

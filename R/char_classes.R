@@ -47,6 +47,8 @@
 #'   also for an empty string (which has code 0, so `is_ascii("")` and
 #'   `is_cntrl("")` are `TRUE`).
 #' @name char_classes
+#' @eval char_class_doc_tags()
+#' @evalNamespace sprintf("export(is_%s)", char_class_names)
 #' @examples
 #' x <- c("Apple", "apple", "42", " tab", "\t", "", NA, "\u00e9t\u00e9", "\u03a9")
 #' data.frame(
@@ -63,93 +65,29 @@
 #' is_alpha("1st")
 NULL
 
-#' @rdname char_classes
-#' @export
-is_alnum <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_alnum, x)
+# The classes, as in the native list (src/core/classify/char_classes.h):
+# each is_<name>() below is made from this list, and the tests and the
+# benchmark take it from here.
+char_class_names <- c("alnum", "alpha", "ascii", "blank", "cntrl", "digit", "graph",
+                      "lower", "print", "punct", "space", "upper", "xdigit")
+
+# The predicate of one class: the same body for every class, calling the
+# native entry point C_is_<name> (registered under the name is_<name>).
+make_predicate <- function(name) {
+  predicate <- function(x) NULL
+  body(predicate) <- call("{", quote(check_character(x, "x")),
+                          call(".Call", as.name(paste0("C_is_", name)), quote(x)))
+  environment(predicate) <- topenv()
+  predicate
 }
 
-#' @rdname char_classes
-#' @export
-is_alpha <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_alpha, x)
-}
+for (name in char_class_names) assign(paste0("is_", name), make_predicate(name))
+rm(name)
 
-#' @rdname char_classes
-#' @export
-is_ascii <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_ascii, x)
-}
-
-#' @rdname char_classes
-#' @export
-is_blank <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_blank, x)
-}
-
-#' @rdname char_classes
-#' @export
-is_cntrl <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_cntrl, x)
-}
-
-#' @rdname char_classes
-#' @export
-is_digit <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_digit, x)
-}
-
-#' @rdname char_classes
-#' @export
-is_graph <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_graph, x)
-}
-
-#' @rdname char_classes
-#' @export
-is_lower <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_lower, x)
-}
-
-#' @rdname char_classes
-#' @export
-is_print <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_print, x)
-}
-
-#' @rdname char_classes
-#' @export
-is_punct <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_punct, x)
-}
-
-#' @rdname char_classes
-#' @export
-is_space <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_space, x)
-}
-
-#' @rdname char_classes
-#' @export
-is_upper <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_upper, x)
-}
-
-#' @rdname char_classes
-#' @export
-is_xdigit <- function(x) {
-  check_character(x, "x")
-  .Call(C_is_xdigit, x)
+# The aliases and usage lines of ?char_classes, one per predicate, for
+# roxygen.
+char_class_doc_tags <- function() {
+  predicates <- paste0("is_", char_class_names)
+  c(paste("@aliases", paste(predicates, collapse = " ")),
+    paste0("@usage\n", paste0(predicates, "(x)", collapse = "\n\n")))
 }

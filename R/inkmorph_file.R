@@ -112,8 +112,9 @@
 #' files) is converted by worker threads, chunk by chunk, while the calling
 #' thread reads and writes; the output is the same bytes as from one
 #' thread. The option `inkmorph.threads` (or, when it is not set, the
-#' environment variable `INKMORPH_THREADS`) sets how many workers there
-#' are: by default half the processors, at least 1 and at most 8;
+#' environment variable `INKMORPH_THREADS`) sets how many workers
+#' there are: by default half the processors the process may use, from 1
+#' to 8, within the limits that [inkmorph_threads()] describes;
 #' `options(inkmorph.threads = 0)` converts in the calling thread alone.
 #' [to_latex()] converts a string of a megabyte or more the same way.
 #' Text without line ends is converted by one worker, since a chunk can

@@ -29,8 +29,7 @@ split <- function(s) strsplit(s, ",", fixed = TRUE)[[1]]
 size_label <- function(n) sub("e\\+0*", "e", sprintf("%.0e", n))
 lib <- opt("lib", Sys.getenv("R_LIBS"))
 if (nzchar(lib)) .libPaths(c(split(lib), .libPaths()))
-all_predicates <- paste0("is_", c("alnum", "alpha", "ascii", "blank", "cntrl", "digit", "graph",
-                                   "lower", "print", "punct", "space", "upper", "xdigit"))
+all_predicates <- paste0("is_", inkmorph:::char_class_names)
 predicates <- split(opt("predicates", paste(all_predicates, collapse = ",")))
 sizes <- as.numeric(split(opt("sizes", "1e6,1e7")))
 kinds <- split(opt("kinds", "short,lines"))

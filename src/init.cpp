@@ -18,19 +18,11 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(Unmapped,           2),
     CALL_ENTRY(UnmappedFile,       2),
     CALL_ENTRY(ConversionChoices,  0),
-    CALL_ENTRY(is_alnum,           1),
-    CALL_ENTRY(is_alpha,           1),
-    CALL_ENTRY(is_ascii,           1),
-    CALL_ENTRY(is_blank,           1),
-    CALL_ENTRY(is_cntrl,           1),
-    CALL_ENTRY(is_digit,           1),
-    CALL_ENTRY(is_graph,           1),
-    CALL_ENTRY(is_lower,           1),
-    CALL_ENTRY(is_print,           1),
-    CALL_ENTRY(is_punct,           1),
-    CALL_ENTRY(is_space,           1),
-    CALL_ENTRY(is_upper,           1),
-    CALL_ENTRY(is_xdigit,          1),
+    CALL_ENTRY(ThreadSetting,      0),
+    CALL_ENTRY(ThreadReport,       0),
+#define PREDICATE_ENTRY(name, Type) CALL_ENTRY(is_##name, 1),
+    INKMORPH_CHAR_CLASSES(PREDICATE_ENTRY)
+#undef PREDICATE_ENTRY
     {nullptr, nullptr, 0},
 };
 

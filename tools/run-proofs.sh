@@ -52,6 +52,7 @@ step() {  # name, command...
 }
 
 step sanitizers bash "$here/sanitize.sh" "$root"
+step tsan bash "$here/tsan.sh" "$root"
 step valgrind bash "$here/valgrind.sh" "$root"
 step fuzz bash "$here/fuzz.sh" "$root"
 

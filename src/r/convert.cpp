@@ -13,6 +13,7 @@
 #include "core/convert/chunked_text.h"
 #include "core/convert/stream_converter.h"
 #include "core/files/file_jobs.h"
+#include "core/threads/thread_policy.h"
 #include "r/arguments.h"
 #include "r/conditions.h"
 #include "r/entry.h"
@@ -35,9 +36,6 @@ void copy_shape(SEXP from, SEXP to) {
   const SEXP dimnames = Rf_getAttrib(from, R_DimNamesSymbol);
   if (dimnames != R_NilValue) Rf_setAttrib(to, R_DimNamesSymbol, dimnames);
 }
-
-// Elements of at least this many bytes are converted by worker threads.
-constexpr std::size_t CHUNKED_ELEMENT_MIN = 1u << 20;
 
 void release_malloced(void* memory) { std::free(memory); }
 
@@ -92,7 +90,7 @@ SEXP convert_file_entry(SEXP in, SEXP out, const ConversionRules& rules, bool du
 SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP threads) {
   require_character(x, "x");
   const ConversionRules rules = rules_argument(from, math, spaces, fallback);
-  const unsigned workers = threads_argument(threads);
+  const Workers workers = threads_argument(threads);
   const R_xlen_t n = Rf_xlength(x);
 
   SEXP result = PROTECT(Rf_allocVector(STRSXP, n));
@@ -116,8 +114,8 @@ SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP thre
     const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, i, &length));
 
     ConverterState state(rules);
-    if (workers > 0 && length >= CHUNKED_ELEMENT_MIN) {
-      const SEXP converted = convert_element_in_chunks(text, length, i, rules, workers);
+    if (length >= CHUNKED_ELEMENT_MIN && workers.count() > 0) {
+      const SEXP converted = convert_element_in_chunks(text, length, i, rules, workers.count());
       if (converted != nullptr) {
         SET_STRING_ELT(result, i, converted);
         vmaxset(vmax);
@@ -183,12 +181,12 @@ SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SE
   if (TYPEOF(durable) != LGLSXP || XLENGTH(durable) != 1 || LOGICAL(durable)[0] == NA_LOGICAL) {
     raise_argument_error("durable", "`durable` must be TRUE or FALSE");
   }
-  return convert_file_entry(in, out, rules, LOGICAL(durable)[0] != 0, threads_argument(threads));
+  return convert_file_entry(in, out, rules, LOGICAL(durable)[0] != 0, threads_argument(threads).count());
 }
 
 // The table's own rule, which `from = "table"` gives with every other rule
 // left at its default: the exact bytes of the table.
 SEXP InkmorphFile(SEXP in, SEXP out) {
   const ConversionRules rules{};
-  return convert_file_entry(in, out, rules, true, configured_threads());
+  return convert_file_entry(in, out, rules, true, configured_workers().count());
 }

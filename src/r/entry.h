@@ -9,6 +9,8 @@
 #include <Rinternals.h>
 #include <R_ext/Visibility.h>
 
+#include "core/classify/char_classes.h"
+
 #define INKMORPH_ENTRY extern "C" attribute_visible
 
 INKMORPH_ENTRY SEXP Inkmorph(SEXP x);
@@ -23,19 +25,14 @@ INKMORPH_ENTRY SEXP UnmappedFile(SEXP path, SEXP from);
 // The choices of the rule arguments, by argument: list(from = c("text", ...), ...).
 INKMORPH_ENTRY SEXP ConversionChoices();
 
+// How many worker threads are in force: the setting alone (NA when unset),
+// and the whole report behind the count.
+INKMORPH_ENTRY SEXP ThreadSetting();
+INKMORPH_ENTRY SEXP ThreadReport();
+
 // Character-class predicates: one character vector in, a logical vector out.
-INKMORPH_ENTRY SEXP is_alnum(SEXP x);
-INKMORPH_ENTRY SEXP is_alpha(SEXP x);
-INKMORPH_ENTRY SEXP is_ascii(SEXP x);
-INKMORPH_ENTRY SEXP is_blank(SEXP x);
-INKMORPH_ENTRY SEXP is_cntrl(SEXP x);
-INKMORPH_ENTRY SEXP is_digit(SEXP x);
-INKMORPH_ENTRY SEXP is_graph(SEXP x);
-INKMORPH_ENTRY SEXP is_lower(SEXP x);
-INKMORPH_ENTRY SEXP is_print(SEXP x);
-INKMORPH_ENTRY SEXP is_punct(SEXP x);
-INKMORPH_ENTRY SEXP is_space(SEXP x);
-INKMORPH_ENTRY SEXP is_upper(SEXP x);
-INKMORPH_ENTRY SEXP is_xdigit(SEXP x);
+#define INKMORPH_DECLARE_PREDICATE(name, Type) INKMORPH_ENTRY SEXP is_##name(SEXP x);
+INKMORPH_CHAR_CLASSES(INKMORPH_DECLARE_PREDICATE)
+#undef INKMORPH_DECLARE_PREDICATE
 
 #endif

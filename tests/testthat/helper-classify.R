@@ -1,8 +1,5 @@
-# The thirteen predicates by name, in alphabetical order.
-predicate_names <- c(
-  "is_alnum", "is_alpha", "is_ascii", "is_blank", "is_cntrl", "is_digit", "is_graph",
-  "is_lower", "is_print", "is_punct", "is_space", "is_upper", "is_xdigit"
-)
+# The predicates by name, from the package's own list of classes.
+predicate_names <- paste0("is_", inkmorph:::char_class_names)
 predicates <- sapply(predicate_names, getExportedValue, ns = "inkmorph", simplify = FALSE)
 
 # All thirteen answers for `x`: a logical matrix, one column per predicate.

@@ -53,11 +53,6 @@ for (kind in choice_kinds) {
   must_be[[kind]] <- paste("one of", paste(quoted[-length(quoted)], collapse = ", "), "or", quoted[length(quoted)])
 }
 
-predicate_names <- c(
-  "is_alnum", "is_alpha", "is_ascii", "is_blank", "is_cntrl", "is_digit", "is_graph",
-  "is_lower", "is_print", "is_punct", "is_space", "is_upper", "is_xdigit"
-)
-
 # Every exported function: good arguments for a call that gets as far as
 # the checks, and the kind of each argument.
 argument_table <- function(input, output) {
@@ -83,6 +78,7 @@ argument_table <- function(input, output) {
                            kinds = c(x = "codes", from = "from", math = "math")),
     latex_requirements = list(good = list(file = input), kinds = c(file = "path")),
     latex_table = list(good = list(), kinds = character()),
+    inkmorph_threads = list(good = list(verbose = FALSE), kinds = c(verbose = "flag")),
     latex_support_path = list(good = list(), kinds = character())
   ), predicates)
 }

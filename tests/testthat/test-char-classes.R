@@ -265,3 +265,9 @@ test_that("answers after inkmorph_file() equal answers before", {
   get("inkmorph_file", asNamespace("inkmorph"))(input, output)
   expect_identical(classify_all(x), before)
 })
+
+test_that("the exported predicates are the package's list of classes", {
+  expect_setequal(grep("^is_", getNamespaceExports("inkmorph"), value = TRUE), predicate_names)
+  registered <- names(getDLLRegisteredRoutines("inkmorph")$.Call)
+  expect_setequal(grep("^is_", registered, value = TRUE), predicate_names)
+})

@@ -69,10 +69,8 @@ gctorture_cases <- function(files) {
 # encodings, and on a wrong type.
 predicate_cases <- function() {
   x <- c(head(short_elements, 50), long_latin1, NA, "", "\U1D400", " \t", "7f")
-  predicates <- c("is_alnum", "is_alpha", "is_ascii", "is_blank", "is_cntrl", "is_digit", "is_graph",
-                  "is_lower", "is_print", "is_punct", "is_space", "is_upper", "is_xdigit")
   cases <- list()
-  for (name in predicates) {
+  for (name in predicate_names) {
     predicate <- getExportedValue("inkmorph", name)
     cases[[name]] <- local({
       f <- predicate

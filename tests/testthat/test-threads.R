@@ -97,19 +97,78 @@ test_that("a failure late in a threaded conversion is the first one, with its by
   expect_equal(errors[[1]]$line, 170001)
 })
 
-test_that("the number of threads is checked", {
+test_that("a wrong thread setting is one error, the same from every function that reads it", {
   input <- local_bytes_file(charToRaw("a"))
   out <- withr::local_tempfile()
-  for (wrong in list(-1, 1.5, "2", c(1, 2), NA)) {
-    withr::local_options(inkmorph.threads = wrong)
-    expect_error(inkmorph_file(input, out), "options(inkmorph.threads)", fixed = TRUE,
-                 class = "inkmorph_error_argument")
+  calls <- list(
+    inkmorph_file = function() inkmorph_file(input, out),
+    to_latex = function() to_latex("a"),
+    is_alpha = function() is_alpha("a"),
+    is_alpha_long = function() is_alpha(rep("a", 70000)),
+    inkmorph_threads = function() inkmorph_threads()
+  )
+  settings <- list(
+    list(option = -1, shown = "-1"), list(option = 1.5, shown = "1.5"), list(option = 2000, shown = "2000"),
+    list(option = "2", shown = "\"2\""), list(option = c(1, 2), shown = "a double vector of length 2"),
+    list(option = NA, shown = "NA"), list(option = TRUE, shown = "a logical vector"),
+    list(variable = "-1", shown = "\"-1\""), list(variable = "two", shown = "\"two\""),
+    list(variable = "1.5", shown = "\"1.5\""), list(variable = "01025", shown = "\"01025\"")
+  )
+  for (setting in settings) {
+    if (!is.null(setting$option)) {
+      withr::local_options(inkmorph.threads = setting$option)
+      expected <- sprintf("the option `inkmorph.threads` must be a whole number from 0 to 1024, not %s",
+                          setting$shown)
+      argument <- "inkmorph.threads"
+    } else {
+      withr::local_options(inkmorph.threads = NULL)
+      withr::local_envvar(INKMORPH_THREADS = setting$variable)
+      expected <- sprintf("the environment variable `INKMORPH_THREADS` must be a whole number from 0 to 1024, not %s",
+                          setting$shown)
+      argument <- "INKMORPH_THREADS"
+    }
+    for (name in names(calls)) {
+      cnd <- tryCatch(calls[[name]](), error = identity)
+      label <- paste(name, "with", expected)
+      expect_s3_class(cnd, "inkmorph_error_argument")
+      expect_identical(conditionMessage(cnd), expected, label = label)
+      expect_identical(cnd$argument, argument, label = label)
+    }
   }
   withr::local_options(inkmorph.threads = NULL)
-  for (wrong in c("-1", "two", "1.5")) {
-    withr::local_envvar(INKMORPH_THREADS = wrong)
-    expect_error(to_latex("a"), "INKMORPH_THREADS", class = "inkmorph_error_argument")
-  }
   withr::local_envvar(INKMORPH_THREADS = "2")
-  expect_identical(inkmorph:::conversion_threads(), 2L)
+  expect_identical(inkmorph_threads(), 2L)
+  withr::local_options(inkmorph.threads = 0)
+  expect_identical(inkmorph_threads(), 0L)
+  expect_output(expect_identical(inkmorph_threads(verbose = TRUE), 0L), "option `inkmorph.threads`")
+})
+
+test_that("the default count follows the limits that the environment sets", {
+  skip_if_not_installed("callr")
+  # The count and the rule in a fresh R with only these variables set.
+  default_in <- function(set = character()) {
+    env <- callr::rcmd_safe_env()
+    env[c("INKMORPH_THREADS", "OMP_THREAD_LIMIT", "_R_CHECK_LIMIT_CORES_")] <- ""
+    env[names(set)] <- set
+    callr::r(function() {
+      report <- .Call(inkmorph:::C_ThreadReport)
+      list(count = report$count, rule = report$rule, usable = report$usable)
+    }, env = env, libpath = .libPaths())
+  }
+  free <- default_in()
+  expect_identical(free$count, max(min(free$usable %/% 2L, 8L, free$usable - 1L), 0L))
+  cases <- list(
+    list(env = c(OMP_THREAD_LIMIT = "2"), most = 1L, rule = "OMP_THREAD_LIMIT"),
+    list(env = c(OMP_THREAD_LIMIT = "1"), most = 0L, rule = "OMP_THREAD_LIMIT"),
+    list(env = c(OMP_THREAD_LIMIT = "many"), most = free$count, rule = free$rule),
+    list(env = c(`_R_CHECK_LIMIT_CORES_` = "TRUE"), most = 1L, rule = "_R_CHECK_LIMIT_CORES_"),
+    list(env = c(`_R_CHECK_LIMIT_CORES_` = "warn"), most = 1L, rule = "_R_CHECK_LIMIT_CORES_"),
+    list(env = c(`_R_CHECK_LIMIT_CORES_` = "FALSE"), most = free$count, rule = free$rule)
+  )
+  for (case in cases) {
+    got <- default_in(case$env)
+    label <- paste(names(case$env), case$env)
+    expect_identical(got$count, min(free$count, case$most), label = label)
+    if (free$count > case$most) expect_identical(got$rule, case$rule, label = label)
+  }
 })

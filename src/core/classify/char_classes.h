@@ -73,4 +73,25 @@ static_assert(Ascii::holds(0) && Ascii::holds(127) && !Ascii::holds(128));
 
 }  // namespace char_class
 
+// The list of the classes, one line each: the name of the predicate
+// (is_<name>) and its type above. The entry points, their declarations
+// and their registration are all made from this list, so a class is added
+// in this file alone (and in the R list of classes, R/char_classes.R).
+// Calls X(name, Type) for each class, in alphabetical order.
+#define INKMORPH_CHAR_CLASSES(X) \
+  X(alnum, Alnum)                \
+  X(alpha, Alpha)                \
+  X(ascii, Ascii)                \
+  X(blank, Blank)                \
+  X(cntrl, Cntrl)                \
+  X(digit, Digit)                \
+  X(graph, Graph)                \
+  X(lower, Lower)                \
+  X(print, Print)                \
+  X(punct, Punct)                \
+  X(space, Space)                \
+  X(upper, Upper)                \
+  X(xdigit, Xdigit)
+
+
 #endif
