@@ -56,23 +56,23 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
   from <- choice_code(from, from_choices, from_codes, "from")
   check_flag(details, "details")
   check_flag(inline, "inline")
-  if (from_file) {
+  # The core reads the text once: its distinct characters, in order of
+  # first appearance, with the encoding errors of to_latex() and
+  # inkmorph_file(); a file is read in blocks.
+  read <- if (from_file) {
     check_string(file, "file")
-    sequence <- text_codes(read_utf8_file(file), distinct = FALSE)
+    .Call(C_DistinctCodesFile, native_path(file, "file"))
   } else {
     check_character(x, "x")
-    # The encoding errors of to_latex(), element and byte named, in every
-    # session encoding.
-    .Call(C_Unmapped, x, from)
-    sequence <- text_codes(x, distinct = FALSE)
+    .Call(C_DistinctCodes, x, FALSE)
   }
-  codes <- unique(sequence[sequence != 0L])
+  codes <- read$code
 
   tab <- latex_table()
   rows <- tab[tab$code %in% codes, ]
   req <- row_requirements(rows$block, rows$mode, rows$latex)
   needs <- preamble_needs(rows, req)
-  beyond <- beyond_table_requirements(sequence, codes[!codes %in% tab$code], from)
+  beyond <- beyond_table_requirements(read$stacked, codes[!codes %in% tab$code], from)
   shown <- beyond$rendering
   placeholder <- any(shown$source == "fallback")
 
@@ -200,21 +200,19 @@ default_text_requirements <- function(codes, from) {
 
 # What the characters without a table row need under `from` (a code of
 # from_codes): the packages and font encodings of their renderings (the
-# package column of the native per-character view), and tipa where two
-# combining marks follow each other, since a letter with two marks above
-# and no composed row takes one of tipa's paired accents. Under the
-# table's own rule such characters pass as they are and need nothing.
-# Returns the packages, the encodings, and the rendering rows of the
-# characters that are written (not dropped).
-beyond_table_requirements <- function(sequence, codes, from) {
+# package column of the native per-character view), and tipa where the
+# text holds two combining marks in a row (`stacked`), since a letter with
+# two marks above and no composed row takes one of tipa's paired accents.
+# Under the table's own rule such characters pass as they are and need
+# nothing. Returns the packages, the encodings, and the rendering rows of
+# the characters that are written (not dropped).
+beyond_table_requirements <- function(stacked, codes, from) {
   none <- list(packages = character(), encodings = character(),
                rendering = list(code = integer(), text = character(), source = character(),
                                 mode = character(), package = character(), t1 = logical(),
                                 support = logical()))
   if (from == match("table", from_codes)) return(none)
   codes <- as.integer(codes[codes > 0x7FL])
-  marks <- sequence >= 0x300L & sequence <= 0x36FL
-  stacked <- any(marks[-1L] & marks[-length(marks)])
   if (!length(codes)) {
     if (stacked) none$packages <- "tipa"
     return(none)
@@ -284,67 +282,4 @@ borrowed_row_needs <- function(rows) {
     out$support[i] <- any(needs$support[at])
   }
   out
-}
-
-# The code points of a character vector, read as to_latex() reads it:
-# marked UTF-8 and "bytes" strings (and native ones in a UTF-8 session) as
-# UTF-8, checked before anything translates them; NA skipped.
-text_codes <- function(x, distinct = TRUE) {
-  encoding <- Encoding(x)
-  as_utf8 <- encoding %in% c("UTF-8", "bytes") | (encoding == "unknown" & isTRUE(l10n_info()[["UTF-8"]]))
-  bad <- which(as_utf8 & !is.na(x) & !validUTF8(x))
-  if (length(bad)) {
-    bytes <- as.integer(charToRaw(x[bad[1]]))
-    at <- utf8_fault(bytes)
-    line <- 1 + sum(bytes[seq_len(at - 1L)] == 0x0AL)
-    abort_inkmorph(
-      sprintf("invalid UTF-8 in element %d of `x` at byte %d (line %.0f)", bad[1], at, line),
-      "inkmorph_error_encoding",
-      element = bad[1], byte = as.double(at), line = line, path = NA_character_
-    )
-  }
-  keep <- !is.na(x)
-  text <- x[keep]
-  utf8 <- text[as_utf8[keep]]
-  Encoding(utf8) <- "UTF-8"
-  text[as_utf8[keep]] <- utf8
-  # A 0 between elements keeps the marks of one from following the last
-  # letter of the one before.
-  codes <- unlist(lapply(enc2utf8(text), function(t) c(utf8ToInt(t), 0L)))
-  codes <- codes[codes != 0L | !distinct]
-  if (distinct) unique(codes) else codes
-}
-
-# The position of the first byte of the first sequence in `bytes` (an
-# integer vector) that is not UTF-8, or 0 when all of it is: a lead byte
-# that starts no sequence, a continuation byte out of place, a sequence cut
-# short, an overlong form, a surrogate or a value above U+10FFFF. Only the
-# bytes above 0x7F are looked at one by one.
-utf8_fault <- function(bytes) {
-  n <- length(bytes)
-  next_start <- 1L
-  for (i in which(bytes >= 0x80L)) {
-    if (i < next_start) next
-    b <- bytes[i]
-    if (b >= 0xC2L && b <= 0xDFL) {
-      len <- 2L; low <- 0x80L; high <- 0xBFL
-    } else if (b >= 0xE0L && b <= 0xEFL) {
-      len <- 3L
-      low <- if (b == 0xE0L) 0xA0L else 0x80L
-      high <- if (b == 0xEDL) 0x9FL else 0xBFL
-    } else if (b >= 0xF0L && b <= 0xF4L) {
-      len <- 4L
-      low <- if (b == 0xF0L) 0x90L else 0x80L
-      high <- if (b == 0xF4L) 0x8FL else 0xBFL
-    } else {
-      return(i)
-    }
-    if (i + len - 1L > n) return(i)
-    second <- bytes[i + 1L]
-    if (second < low || second > high) return(i)
-    rest <- bytes[seq.int(i + 1L, length.out = len - 1L)]
-    if (any(rest < 0x80L | rest > 0xBFL)) return(i)
-    next_start <- i + len
-  }
-  0L
 }

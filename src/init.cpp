@@ -17,6 +17,8 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(LatexRendering,     3),
     CALL_ENTRY(Unmapped,           2),
     CALL_ENTRY(UnmappedFile,       2),
+    CALL_ENTRY(DistinctCodes,      2),
+    CALL_ENTRY(DistinctCodesFile,  1),
     CALL_ENTRY(is_alnum,           1),
     CALL_ENTRY(is_alpha,           1),
     CALL_ENTRY(is_ascii,           1),

@@ -20,6 +20,8 @@ INKMORPH_ENTRY SEXP LatexTable();
 INKMORPH_ENTRY SEXP LatexRendering(SEXP codes, SEXP from, SEXP math);
 INKMORPH_ENTRY SEXP Unmapped(SEXP x, SEXP from);
 INKMORPH_ENTRY SEXP UnmappedFile(SEXP path, SEXP from);
+INKMORPH_ENTRY SEXP DistinctCodes(SEXP x, SEXP skip_invalid);
+INKMORPH_ENTRY SEXP DistinctCodesFile(SEXP path);
 
 // Character-class predicates: one character vector in, a logical vector out.
 INKMORPH_ENTRY SEXP is_alnum(SEXP x);
