@@ -70,7 +70,8 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
 
   tab <- latex_table()
   rows <- tab[tab$code %in% codes, ]
-  req <- row_requirements(rows$block, rows$mode, rows$latex)
+  rows$packages <- row_packages(rows$code)
+  req <- row_requirements(rows$block, rows$mode, rows$latex, rows$packages)
   needs <- preamble_needs(rows, req)
   beyond <- beyond_table_requirements(read$stacked, codes[!codes %in% tab$code], from)
   shown <- beyond$rendering
@@ -135,28 +136,20 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
   out[order(out$code), , drop = FALSE]
 }
 
-# Math commands of the table that the LaTeX kernel lacks, by the package
-# that defines them (the others come from inkmorph.sty), and two that the
-# kernel builds from parts, which a reader copies out of the PDF as other
-# characters, where amssymb has the sign itself.
-math_command_packages <- c(
-  yen = "amssymb", digamma = "amssymb", backprime = "amssymb",
-  rightleftharpoons = "amssymb", angle = "amssymb",
-  dashcolon = "mathtools", coloneqq = "mathtools", eqqcolon = "mathtools", Coloneqq = "mathtools"
-)
-
 # What each row needs in the preamble: T1 (a text-mode character beyond
 # ASCII, and every script encoding, which T1 follows so that it stays the
 # current one; the ASCII rows typeset in LaTeX's default encoding, the
 # scripts that inkmorph.sty sets in fonts of its own need none), the script
 # encoding current for its text, the packages of its commands beyond those
-# that inkmorph.sty replaces, and whether it needs inkmorph.sty (a script
-# context other than Latin, or a command that the package defines).
+# that inkmorph.sty replaces (the base packages that the rows name, such
+# as amssymb for \\yen, among them), and whether it needs inkmorph.sty (a
+# script context other than Latin, or a command that the package defines).
+# `rows` holds the table's columns and `packages`, as row_packages() gives.
 preamble_needs <- function(rows, req) {
   commands <- text_commands(rows$latex)
   own <- lapply(seq_len(nrow(rows)), function(i) {
-    math <- unname(math_command_packages[commands[[i]][commands[[i]] %in% names(math_command_packages)]])
-    unique(c(setdiff(req$packages[[i]], c("textalpha", "armtex", "kpfonts", "fdsymbol")), math))
+    unique(c(setdiff(req$packages[[i]], c("textalpha", "armtex", "kpfonts", "fdsymbol")),
+             intersect(rows$packages[[i]], base_packages)))
   })
   defined <- support_defined_commands()
   support <- req$context != "latin" |
@@ -272,7 +265,8 @@ borrowed_row_needs <- function(rows) {
   if (!length(used)) return(out)
   tab <- latex_table()
   tab <- tab[tab$code %in% used, ]
-  needs <- preamble_needs(tab, row_requirements(tab$block, tab$mode, tab$latex))
+  tab$packages <- row_packages(tab$code)
+  needs <- preamble_needs(tab, row_requirements(tab$block, tab$mode, tab$latex, tab$packages))
   for (i in which(lengths(rows) > 0L)) {
     at <- match(rows[[i]], tab$code)
     at <- at[!is.na(at)]

@@ -19,6 +19,8 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(UnmappedFile,       2),
     CALL_ENTRY(DistinctCodes,      2),
     CALL_ENTRY(DistinctCodesFile,  1),
+    CALL_ENTRY(LatexRowNeeds,      0),
+    CALL_ENTRY(TextContexts,       2),
     CALL_ENTRY(is_alnum,           1),
     CALL_ENTRY(is_alpha,           1),
     CALL_ENTRY(is_ascii,           1),
