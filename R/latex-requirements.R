@@ -228,16 +228,14 @@ beyond_table_requirements <- function(stacked, codes, from) {
 
 # What each rendering needs beyond the base preamble: its package column,
 # or where that is empty the font encoding of a script command in its text
-# (\\CYRSCHWA needs T2A, the hook accent \\h T5), read off the text as for
-# the table's rows.
+# (\\CYRSCHWA needs T2A, the hook accent \\h T5) or the package of its math
+# alphabet, as the core reads them off the text.
 rendering_needs <- function(rendering, borrowed = borrowed_row_needs(rendering$rows)) {
-  block <- ifelse(grepl("\\\\(CYR|cyr)[A-Za-z]", rendering$text), "Cyrillic", "")
-  encoding <- row_requirements(block, rendering$mode, rendering$text)$encoding
+  read <- .Call(C_RenderingContexts, rendering$text)
+  encoding <- sub("^.*,", "", read$fontenc)
   needs <- ifelse(nzchar(rendering$package) | encoding == "T1", rendering$package, encoding)
   # The math alphabets that the kernel lacks.
-  alphabet <- ifelse(grepl("\\\\(mathbb|mathfrak)\\{", rendering$text), "amssymb",
-                     ifelse(grepl("\\\\boldsymbol\\{", rendering$text), "amsmath", ""))
-  needs <- ifelse(nzchar(needs) | !nzchar(alphabet), needs, alphabet)
+  needs <- ifelse(nzchar(needs) | !nzchar(read$alphabet), needs, read$alphabet)
   # Besides: the font encodings that the unit names, and what the table
   # rows that the text is built from need (the Greek letter of a
   # superscript beta needs LGR, the Cyrillic base of a decomposition X2).

@@ -21,6 +21,7 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(DistinctCodesFile,  1),
     CALL_ENTRY(LatexRowNeeds,      0),
     CALL_ENTRY(TextContexts,       2),
+    CALL_ENTRY(RenderingContexts,  1),
     CALL_ENTRY(is_alnum,           1),
     CALL_ENTRY(is_alpha,           1),
     CALL_ENTRY(is_ascii,           1),

@@ -24,6 +24,7 @@ INKMORPH_ENTRY SEXP DistinctCodes(SEXP x, SEXP skip_invalid);
 INKMORPH_ENTRY SEXP DistinctCodesFile(SEXP path);
 INKMORPH_ENTRY SEXP LatexRowNeeds();
 INKMORPH_ENTRY SEXP TextContexts(SEXP block, SEXP text);
+INKMORPH_ENTRY SEXP RenderingContexts(SEXP text);
 
 // Character-class predicates: one character vector in, a logical vector out.
 INKMORPH_ENTRY SEXP is_alnum(SEXP x);

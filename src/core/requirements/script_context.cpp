@@ -165,3 +165,22 @@ std::size_t script_context_of(const char* block, const char* text) noexcept {
   if (context == CyrillicT2A) return cyrillic_context(text);
   return context;
 }
+
+std::size_t rendering_context_of(const char* text) noexcept {
+  bool cyrillic = false;
+  for_each_word(text, [&](const Word& word) {
+    cyrillic = cyrillic || (word.length > 3 && (std::memcmp(word.start, "CYR", 3) == 0 ||
+                                                std::memcmp(word.start, "cyr", 3) == 0));
+  });
+  return script_context_of(cyrillic ? "Cyrillic" : "", text);
+}
+
+const char* math_alphabet_package(const char* text) noexcept {
+  bool ams_symbols = false, ams_math = false;
+  for_each_word(text, [&](const Word& word) {
+    if (word.next != '{') return;
+    ams_symbols = ams_symbols || word_is(word, "mathbb") || word_is(word, "mathfrak");
+    ams_math = ams_math || word_is(word, "boldsymbol");
+  });
+  return ams_symbols ? "amssymb" : ams_math ? "amsmath" : "";
+}

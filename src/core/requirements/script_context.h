@@ -31,4 +31,15 @@ extern const std::size_t script_context_count;
 // and T2C only, fita only in OT2).
 std::size_t script_context_of(const char* block, const char* text) noexcept;
 
+// The context of a text that is not a row of the table (what the
+// conversion writes for a character beyond it): a text with a Cyrillic
+// command (\CYRSCHWA) is read as the Cyrillic block's, any other as
+// Latin text.
+std::size_t rendering_context_of(const char* text) noexcept;
+
+// The package of a math alphabet that the LaTeX kernel lacks, which a text
+// uses: amssymb for \mathbb{} and \mathfrak{}, amsmath for
+// \boldsymbol{}; "" for none.
+const char* math_alphabet_package(const char* text) noexcept;
+
 #endif
