@@ -21,9 +21,10 @@ knitr_meta_mark <- "inkmorph"
 # text is left for that check to report.
 knitr_note_text <- function(x) {
   if (!is.character(x) || !knitr_latex_output()) return(invisible(FALSE))
-  text <- enc2utf8(x[!is.na(x)])
-  text <- text[validUTF8(text)]
-  codes <- unique(unlist(lapply(text, utf8ToInt)))
+  # Elements that are not UTF-8 are skipped; native text that the session's
+  # encoding cannot read is left whole to to_latex(), which reports it.
+  codes <- tryCatch(.Call(C_DistinctCodes, x, TRUE)$code,
+                    inkmorph_error_encoding = function(e) integer())
   if (!length(codes)) return(invisible(FALSE))
 
   # Entries cannot be replaced in knitr's metadata, only taken out and put

@@ -71,11 +71,11 @@ latex_rendering <- function(x, from = c("text", "latex", "table", "bibtex"),
   )
 }
 
-# The code points that latex_rendering() looks up: those of a character
-# vector as to_latex() reads it, or a numeric vector checked to hold
-# Unicode scalar values.
+# The code points that latex_rendering() looks up: the distinct ones of a
+# character vector, read by the core as to_latex() reads it, or a numeric
+# vector checked to hold Unicode scalar values.
 rendering_codes <- function(x) {
-  if (is.character(x)) return(as.integer(text_codes(x)))
+  if (is.character(x)) return(.Call(C_DistinctCodes, x, FALSE)$code)
   must <- "a character vector or a numeric vector of code points"
   if (!is.numeric(x) || is.object(x)) abort_argument("x", must, x)
   bad <- is.na(x) | x != round(x) | x < 0 | x > 0x10FFFF | (x >= 0xD800 & x <= 0xDFFF)

@@ -56,23 +56,24 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
   from <- rule_index(from, "from")
   check_flag(details, "details")
   check_flag(inline, "inline")
-  if (from_file) {
+  # The core reads the text once: its distinct characters, in order of
+  # first appearance, with the encoding errors of to_latex() and
+  # inkmorph_file(); a file is read in blocks.
+  read <- if (from_file) {
     check_string(file, "file")
-    sequence <- text_codes(read_utf8_file(file), distinct = FALSE)
+    .Call(C_DistinctCodesFile, native_path(file, "file"))
   } else {
     check_character(x, "x")
-    # The encoding errors of to_latex(), element and byte named, in every
-    # session encoding.
-    .Call(C_Unmapped, x, from)
-    sequence <- text_codes(x, distinct = FALSE)
+    .Call(C_DistinctCodes, x, FALSE)
   }
-  codes <- unique(sequence[sequence != 0L])
+  codes <- read$code
 
   tab <- latex_table()
   rows <- tab[tab$code %in% codes, ]
-  req <- row_requirements(rows$block, rows$mode, rows$latex)
+  rows$packages <- row_packages(rows$code)
+  req <- row_requirements(rows$block, rows$mode, rows$latex, rows$packages)
   needs <- preamble_needs(rows, req)
-  beyond <- beyond_table_requirements(sequence, codes[!codes %in% tab$code], from)
+  beyond <- beyond_table_requirements(read$stacked, codes[!codes %in% tab$code], from)
   shown <- beyond$rendering
   placeholder <- any(shown$source == "fallback")
 
@@ -135,28 +136,20 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
   out[order(out$code), , drop = FALSE]
 }
 
-# Math commands of the table that the LaTeX kernel lacks, by the package
-# that defines them (the others come from inkmorph.sty), and two that the
-# kernel builds from parts, which a reader copies out of the PDF as other
-# characters, where amssymb has the sign itself.
-math_command_packages <- c(
-  yen = "amssymb", digamma = "amssymb", backprime = "amssymb",
-  rightleftharpoons = "amssymb", angle = "amssymb",
-  dashcolon = "mathtools", coloneqq = "mathtools", eqqcolon = "mathtools", Coloneqq = "mathtools"
-)
-
 # What each row needs in the preamble: T1 (a text-mode character beyond
 # ASCII, and every script encoding, which T1 follows so that it stays the
 # current one; the ASCII rows typeset in LaTeX's default encoding, the
 # scripts that inkmorph.sty sets in fonts of its own need none), the script
 # encoding current for its text, the packages of its commands beyond those
-# that inkmorph.sty replaces, and whether it needs inkmorph.sty (a script
-# context other than Latin, or a command that the package defines).
+# that inkmorph.sty replaces (the base packages that the rows name, such
+# as amssymb for \\yen, among them), and whether it needs inkmorph.sty (a
+# script context other than Latin, or a command that the package defines).
+# `rows` holds the table's columns and `packages`, as row_packages() gives.
 preamble_needs <- function(rows, req) {
   commands <- text_commands(rows$latex)
   own <- lapply(seq_len(nrow(rows)), function(i) {
-    math <- unname(math_command_packages[commands[[i]][commands[[i]] %in% names(math_command_packages)]])
-    unique(c(setdiff(req$packages[[i]], c("textalpha", "armtex", "kpfonts", "fdsymbol")), math))
+    unique(c(setdiff(req$packages[[i]], c("textalpha", "armtex", "kpfonts", "fdsymbol")),
+             intersect(rows$packages[[i]], base_packages)))
   })
   defined <- support_defined_commands()
   support <- req$context != "latin" |
@@ -200,21 +193,19 @@ default_text_requirements <- function(codes, from) {
 
 # What the characters without a table row need under `from` (the index of
 # its choice): the packages and font encodings of their renderings (the
-# package column of the native per-character view), and tipa where two
-# combining marks follow each other, since a letter with two marks above
-# and no composed row takes one of tipa's paired accents. Under the
-# table's own rule such characters pass as they are and need nothing.
-# Returns the packages, the encodings, and the rendering rows of the
-# characters that are written (not dropped).
-beyond_table_requirements <- function(sequence, codes, from) {
+# package column of the native per-character view), and tipa where the
+# text holds two combining marks in a row (`stacked`), since a letter with
+# two marks above and no composed row takes one of tipa's paired accents.
+# Under the table's own rule such characters pass as they are and need
+# nothing. Returns the packages, the encodings, and the rendering rows of
+# the characters that are written (not dropped).
+beyond_table_requirements <- function(stacked, codes, from) {
   none <- list(packages = character(), encodings = character(),
                rendering = list(code = integer(), text = character(), source = character(),
                                 mode = character(), package = character(), t1 = logical(),
                                 support = logical()))
   if (from == match("table", rule_choices("from"))) return(none)
   codes <- as.integer(codes[codes > 0x7FL])
-  marks <- sequence >= 0x300L & sequence <= 0x36FL
-  stacked <- any(marks[-1L] & marks[-length(marks)])
   if (!length(codes)) {
     if (stacked) none$packages <- "tipa"
     return(none)
@@ -237,16 +228,14 @@ beyond_table_requirements <- function(sequence, codes, from) {
 
 # What each rendering needs beyond the base preamble: its package column,
 # or where that is empty the font encoding of a script command in its text
-# (\\CYRSCHWA needs T2A, the hook accent \\h T5), read off the text as for
-# the table's rows.
+# (\\CYRSCHWA needs T2A, the hook accent \\h T5) or the package of its math
+# alphabet, as the core reads them off the text.
 rendering_needs <- function(rendering, borrowed = borrowed_row_needs(rendering$rows)) {
-  block <- ifelse(grepl("\\\\(CYR|cyr)[A-Za-z]", rendering$text), "Cyrillic", "")
-  encoding <- row_requirements(block, rendering$mode, rendering$text)$encoding
+  read <- .Call(C_RenderingContexts, rendering$text)
+  encoding <- sub("^.*,", "", read$fontenc)
   needs <- ifelse(nzchar(rendering$package) | encoding == "T1", rendering$package, encoding)
   # The math alphabets that the kernel lacks.
-  alphabet <- ifelse(grepl("\\\\(mathbb|mathfrak)\\{", rendering$text), "amssymb",
-                     ifelse(grepl("\\\\boldsymbol\\{", rendering$text), "amsmath", ""))
-  needs <- ifelse(nzchar(needs) | !nzchar(alphabet), needs, alphabet)
+  needs <- ifelse(nzchar(needs) | !nzchar(read$alphabet), needs, read$alphabet)
   # Besides: the font encodings that the unit names, and what the table
   # rows that the text is built from need (the Greek letter of a
   # superscript beta needs LGR, the Cyrillic base of a decomposition X2).
@@ -274,7 +263,8 @@ borrowed_row_needs <- function(rows) {
   if (!length(used)) return(out)
   tab <- latex_table()
   tab <- tab[tab$code %in% used, ]
-  needs <- preamble_needs(tab, row_requirements(tab$block, tab$mode, tab$latex))
+  tab$packages <- row_packages(tab$code)
+  needs <- preamble_needs(tab, row_requirements(tab$block, tab$mode, tab$latex, tab$packages))
   for (i in which(lengths(rows) > 0L)) {
     at <- match(rows[[i]], tab$code)
     at <- at[!is.na(at)]
@@ -284,67 +274,4 @@ borrowed_row_needs <- function(rows) {
     out$support[i] <- any(needs$support[at])
   }
   out
-}
-
-# The code points of a character vector, read as to_latex() reads it:
-# marked UTF-8 and "bytes" strings (and native ones in a UTF-8 session) as
-# UTF-8, checked before anything translates them; NA skipped.
-text_codes <- function(x, distinct = TRUE) {
-  encoding <- Encoding(x)
-  as_utf8 <- encoding %in% c("UTF-8", "bytes") | (encoding == "unknown" & isTRUE(l10n_info()[["UTF-8"]]))
-  bad <- which(as_utf8 & !is.na(x) & !validUTF8(x))
-  if (length(bad)) {
-    bytes <- as.integer(charToRaw(x[bad[1]]))
-    at <- utf8_fault(bytes)
-    line <- 1 + sum(bytes[seq_len(at - 1L)] == 0x0AL)
-    abort_inkmorph(
-      sprintf("invalid UTF-8 in element %d of `x` at byte %d (line %.0f)", bad[1], at, line),
-      "inkmorph_error_encoding",
-      element = bad[1], byte = as.double(at), line = line, path = NA_character_
-    )
-  }
-  keep <- !is.na(x)
-  text <- x[keep]
-  utf8 <- text[as_utf8[keep]]
-  Encoding(utf8) <- "UTF-8"
-  text[as_utf8[keep]] <- utf8
-  # A 0 between elements keeps the marks of one from following the last
-  # letter of the one before.
-  codes <- unlist(lapply(enc2utf8(text), function(t) c(utf8ToInt(t), 0L)))
-  codes <- codes[codes != 0L | !distinct]
-  if (distinct) unique(codes) else codes
-}
-
-# The position of the first byte of the first sequence in `bytes` (an
-# integer vector) that is not UTF-8, or 0 when all of it is: a lead byte
-# that starts no sequence, a continuation byte out of place, a sequence cut
-# short, an overlong form, a surrogate or a value above U+10FFFF. Only the
-# bytes above 0x7F are looked at one by one.
-utf8_fault <- function(bytes) {
-  n <- length(bytes)
-  next_start <- 1L
-  for (i in which(bytes >= 0x80L)) {
-    if (i < next_start) next
-    b <- bytes[i]
-    if (b >= 0xC2L && b <= 0xDFL) {
-      len <- 2L; low <- 0x80L; high <- 0xBFL
-    } else if (b >= 0xE0L && b <= 0xEFL) {
-      len <- 3L
-      low <- if (b == 0xE0L) 0xA0L else 0x80L
-      high <- if (b == 0xEDL) 0x9FL else 0xBFL
-    } else if (b >= 0xF0L && b <= 0xF4L) {
-      len <- 4L
-      low <- if (b == 0xF0L) 0x90L else 0x80L
-      high <- if (b == 0xF4L) 0x8FL else 0xBFL
-    } else {
-      return(i)
-    }
-    if (i + len - 1L > n) return(i)
-    second <- bytes[i + 1L]
-    if (second < low || second > high) return(i)
-    rest <- bytes[seq.int(i + 1L, length.out = len - 1L)]
-    if (any(rest < 0x80L | rest > 0xBFL)) return(i)
-    next_start <- i + len
-  }
-  0L
 }

@@ -20,6 +20,11 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(ConversionChoices,  0),
     CALL_ENTRY(ThreadSetting,      0),
     CALL_ENTRY(ThreadReport,       0),
+    CALL_ENTRY(DistinctCodes,      2),
+    CALL_ENTRY(DistinctCodesFile,  1),
+    CALL_ENTRY(LatexRowNeeds,      0),
+    CALL_ENTRY(TextContexts,       2),
+    CALL_ENTRY(RenderingContexts,  1),
 #define PREDICATE_ENTRY(name, Type) CALL_ENTRY(is_##name, 1),
     INKMORPH_CHAR_CLASSES(PREDICATE_ENTRY)
 #undef PREDICATE_ENTRY

@@ -14,6 +14,8 @@
 #                                              (tools/specimen.R)
 #   tools/fuzz/corpus/rows-*.txt               the fuzz seeds of each block
 #                                              (tools/fuzz/make-corpus.py)
+#   README.md, CONTRIBUTING.md, R/, man/       the row count they state
+#                                              (tools/row-counts.R)
 #
 # Usage, from anywhere:  bash tools/regenerate.sh
 #
@@ -78,6 +80,10 @@ grep -E 'rows, .*[0-9]+ pages' "$work/specimen.log"
 step "fuzz seeds: tools/fuzz/corpus/rows-*.txt"
 python3 tools/fuzz/make-corpus.py
 
+step "row counts stated in the documentation"
+Rscript tools/row-counts.R
+
 step "generated files that changed"
-changed=$(git status --short -- tests/testthat/fixtures inst/inkmorph.sty man/figures tools/fuzz/corpus || true)
+changed=$(git status --short -- tests/testthat/fixtures inst/inkmorph.sty man/figures tools/fuzz/corpus \
+  README.md CONTRIBUTING.md R/inkmorph-package.R R/inkmorph.R man/inkmorph-package.Rd man/inkmorph.Rd || true)
 if [ -n "$changed" ]; then echo "$changed"; else echo "none"; fi

@@ -30,6 +30,12 @@ INKMORPH_ENTRY SEXP ConversionChoices();
 INKMORPH_ENTRY SEXP ThreadSetting();
 INKMORPH_ENTRY SEXP ThreadReport();
 
+INKMORPH_ENTRY SEXP DistinctCodes(SEXP x, SEXP skip_invalid);
+INKMORPH_ENTRY SEXP DistinctCodesFile(SEXP path);
+INKMORPH_ENTRY SEXP LatexRowNeeds();
+INKMORPH_ENTRY SEXP TextContexts(SEXP block, SEXP text);
+INKMORPH_ENTRY SEXP RenderingContexts(SEXP text);
+
 // Character-class predicates: one character vector in, a logical vector out.
 #define INKMORPH_DECLARE_PREDICATE(name, Type) INKMORPH_ENTRY SEXP is_##name(SEXP x);
 INKMORPH_CHAR_CLASSES(INKMORPH_DECLARE_PREDICATE)

@@ -318,7 +318,7 @@ compile_check <- function(table = latex_table(), pdflatex = Sys.which("pdflatex"
   dir.create(dir)
   on.exit(unlink(dir, recursive = TRUE), add = TRUE)
 
-  requirements <- row_requirements(table$block, table$mode, table$latex)
+  requirements <- row_requirements(table$block, table$mode, table$latex, row_packages(table$code))
   if (support) {
     # Every row in running T1 text, under the preamble that
     # latex_requirements() gives for its character alone.

@@ -34,9 +34,15 @@ test_that("row_requirements() gives each script its context", {
   expect_identical(got$babel, ifelse(cases$babel == "NA", NA_character_, cases$babel))
   expect_identical(got$math, cases$mode == "math")
 
-  packages <- ns$row_requirements(c("Ancient Greek Numbers", "Armenian", "Latin-1 Supplement"),
-                                  c("text", "text", "text"), c("\\PiDelta ", "\\armA ", "\\'e"))$packages
-  expect_identical(packages, list(c("textalpha", "athnum"), "armtex", character()))
+  # The context's packages, then the row's own from the table source;
+  # those that every context loads are left to it.
+  codes <- c(0x10144, 0x0531, 0x00E9, 0x2254)
+  tab <- latex_table()
+  rows <- tab[match(codes, tab$code), ]
+  packages <- ns$row_packages(codes)
+  expect_identical(packages, list("athnum", character(), character(), "mathtools"))
+  expect_identical(ns$row_requirements(rows$block, rows$mode, rows$latex, packages)$packages,
+                   list(c("textalpha", "athnum"), "armtex", character(), character()))
 })
 
 test_that("requirement_preamble() loads the needed encoding last", {

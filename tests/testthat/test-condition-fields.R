@@ -9,14 +9,15 @@ test_that("invalid UTF-8 in `x` gives the element, byte and line in every functi
   x <- c("fine", NA, rawToChar(as.raw(c(0x61, 0x0a, 0x62, 0x0a, 0xe2, 0x82, 0x63))))
   Encoding(x) <- "UTF-8"
   expected <- list(element = 3L, byte = 5, line = 3, path = NA_character_)
-  for (f in list(to_latex = to_latex, unmapped = unmapped, latex_requirements = latex_requirements)) {
+  for (f in list(to_latex = to_latex, unmapped = unmapped, latex_requirements = latex_requirements,
+                 latex_rendering = latex_rendering)) {
     cnd <- catch(f(x))
     expect_s3_class(cnd, "inkmorph_error_encoding")
     expect_identical(encoding_fields(cnd), expected)
   }
 })
 
-test_that("the native decoder and the R check place every fault at the same byte", {
+test_that("every function that reads text names each fault in to_latex()'s words", {
   local_utf8_ctype()
   invalid <- c(
     "\x80", "\xbf", "\xc3", "\xc3(", "\xe9", "\xe9abc", "\xe2\x82", "\xc0\xaf", "\xc1\xbf",
@@ -25,9 +26,12 @@ test_that("the native decoder and the R check place every fault at the same byte
   )
   for (text in invalid) {
     native <- catch(to_latex(text))
-    in_r <- catch(latex_requirements(text))
-    expect_identical(encoding_fields(in_r), encoding_fields(native),
-                     label = paste(sprintf("%02X", as.integer(charToRaw(text))), collapse = " "))
+    label <- paste(sprintf("%02X", as.integer(charToRaw(text))), collapse = " ")
+    for (f in list(latex_requirements, latex_rendering, unmapped)) {
+      cnd <- catch(f(text))
+      expect_identical(conditionMessage(cnd), conditionMessage(native), label = label)
+      expect_identical(encoding_fields(cnd), encoding_fields(native), label = label)
+    }
   }
 })
 

@@ -33,6 +33,35 @@ test_that("latex_requirements() reads a file and refuses bad arguments", {
   expect_error(latex_requirements(broken), class = "inkmorph_error_encoding")
 })
 
+test_that("a file read in blocks needs what the same text as a string needs", {
+  # Many file blocks long, its period prime to the block size, so that the
+  # ends of blocks cut characters and pairs of marks; NUL bytes are no
+  # characters of the text.
+  unit <- "\u0436e\u0301\u0304 \u2264\u00e9"
+  filler <- strrep("a", 4092L)
+  text <- paste0(strrep(paste0(filler, unit), 600L), "\u05d0")
+  path <- withr::local_tempfile()
+  writeBin(charToRaw(enc2utf8(text)), path)
+  for (from in c("text", "table")) {
+    for (details in c(FALSE, TRUE)) {
+      expect_identical(latex_requirements(file = path, from = from, details = details),
+                       latex_requirements(text, from = from, details = details))
+    }
+  }
+  writeBin(as.raw(c(0x65, 0xcc, 0x81, 0x00, 0xcc, 0x84)), path)
+  expect_identical(latex_requirements(file = path), "\\usepackage{tipa}")
+  # Marks at the start of an element follow nothing of the element before.
+  expect_identical(latex_requirements(c("e\u0301", "\u0304")), character())
+})
+
+test_that("the knitr hook's codes skip invalid elements and keep first appearance", {
+  broken <- rawToChar(as.raw(c(0x61, 0xe2, 0x82)))
+  Encoding(broken) <- "UTF-8"
+  read <- .Call(inkmorph:::C_DistinctCodes, c("\u0436b", NA, broken, "b\u00e9\u0436"), TRUE)
+  expect_identical(read$code, c(0x436L, 0x62L, 0xe9L))
+  expect_error(.Call(inkmorph:::C_DistinctCodes, broken, FALSE), class = "inkmorph_error_encoding")
+})
+
 test_that("the installed inkmorph.sty holds the declarations the table calls for", {
   sty <- readLines(latex_support_path())
   ns <- compile_internals()

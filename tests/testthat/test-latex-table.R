@@ -51,3 +51,38 @@ test_that("latex_table() marks math-mode texts as math", {
   expect_identical(mode_of(0x2264), "math")  # \leq
   expect_identical(mode_of(0x2013), "text")  # \textendash
 })
+
+test_that("the documentation states the table's row count, and tools/row-counts.R keeps it so", {
+  root <- normalizePath(test_path("..", ".."), mustWork = FALSE)
+  tool <- file.path(root, "tools", "row-counts.R")
+  skip_if_not(file.exists(tool), "source tree not available")
+  files <- c("README.md", "CONTRIBUTING.md", "R/inkmorph-package.R", "man/inkmorph-package.Rd",
+             "R/inkmorph.R", "man/inkmorph.Rd")
+  run <- function(dir, ...) {
+    withr::local_dir(dir)
+    withr::local_envvar(R_LIBS = paste(.libPaths(), collapse = .Platform$path.sep))
+    out <- suppressWarnings(system2(file.path(R.home("bin"), "Rscript"), c(shQuote(tool), ...),
+                                    stdout = TRUE, stderr = TRUE))
+    list(status = attr(out, "status") %||% 0L, output = out)
+  }
+  `%||%` <- function(x, y) if (is.null(x)) y else x
+  checked <- run(root, "--check")
+  expect_identical(checked$status, 0L, info = paste(checked$output, collapse = "\n"))
+
+  # A copy whose README states another count: the check names it, the
+  # rewrite mends it and touches nothing else.
+  copy <- withr::local_tempdir()
+  dir.create(file.path(copy, "R"))
+  dir.create(file.path(copy, "man"))
+  file.copy(file.path(root, files), file.path(copy, files))
+  readme <- readLines(file.path(copy, "README.md"), encoding = "UTF-8")
+  n <- nrow(latex_table())
+  writeLines(sub(sprintf("all %d rows", n), "all 17 rows", readme, fixed = TRUE),
+             file.path(copy, "README.md"), useBytes = TRUE)
+  stale <- run(copy, "--check")
+  expect_identical(stale$status, 1L)
+  expect_match(stale$output, "README.md:[0-9]+ states 17 rows", all = FALSE)
+  expect_identical(run(copy)$status, 0L)
+  expect_identical(readLines(file.path(copy, "README.md"), encoding = "UTF-8"), readme)
+  expect_identical(run(copy, "--check")$status, 0L)
+})

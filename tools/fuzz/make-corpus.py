@@ -59,7 +59,7 @@ def locale_text(name):
 def rows_by_block():
     rows = (ROOT / "src" / "core" / "table" / "latex_rows.h").read_text(encoding="utf-8")
     blocks = {}
-    for code, block in re.findall(r"^\s*\{0x([0-9A-Fa-f]+), .*, B::(\w+), [TM]\},$", rows, re.M):
+    for code, block in re.findall(r"^\s*\{0x([0-9A-Fa-f]+), .*, B::(\w+), [TM](?:, \"[^\"]*\")?\},$", rows, re.M):
         blocks.setdefault(block, []).append(int(code, 16))
     return blocks
 

@@ -569,25 +569,66 @@ void convert_file(const char* input_path, const char* output_path, const Convers
   });
 }
 
-void unmapped_scan_file(const char* path, InputMode mode, UnmappedSummary* summary, InterruptCheck interrupted,
-                        void* context, FileJobResult* result) noexcept {
+namespace {
+
+// What one block of a file scan came to, whichever scan it was.
+struct BlockScan {
+  enum Kind : std::uint8_t { Taken, Invalid, OutOfMemory } kind;
+  std::size_t consumed;
+  const Utf8Error* error;
+  std::uint64_t error_offset;  // 0-based
+  std::uint64_t error_line;    // 1-based
+};
+
+// The scans of a file that read it and write nothing: `scan(block,
+// available, at_end)` reads each block and returns a BlockScan.
+template <class Scan>
+void scan_file(const char* path, InterruptCheck interrupted, void* context, FileJobResult* result,
+               Scan&& scan) noexcept {
   run_file_job(path, "scanning", result, [&](const InputFile& input) {
     Buffer buffer(FILE_CARRY_MAX + FILE_BLOCK_SIZE);
     DirectInput source(input, buffer.data(), FILE_BLOCK_SIZE, interrupted, context);
-    UnmappedCursor cursor;
     read_blocks(source, input.polled, path, interrupted, context, result,
                 [&](const unsigned char* block, std::size_t available, bool at_end) -> std::size_t {
-                  const UnmappedStep step = unmapped_step(summary, cursor, mode, block, available, at_end);
-                  if (step.status == UnmappedStatus::Invalid) {
-                    fail_encoding(result, path, step.error_offset + 1, step.error_line, step.error);
+                  const BlockScan step = scan(block, available, at_end);
+                  if (step.kind == BlockScan::Invalid) {
+                    fail_encoding(result, path, step.error_offset + 1, step.error_line, *step.error);
                     return TAKE_FAILED;
                   }
-                  if (step.status == UnmappedStatus::OutOfMemory) {
+                  if (step.kind == BlockScan::OutOfMemory) {
                     fail(result, FileOutcome::OutOfMemory, "out of memory while scanning '%s'", path);
                     return TAKE_FAILED;
                   }
                   return step.consumed;
                 });
+  });
+}
+
+}  // namespace
+
+void unmapped_scan_file(const char* path, InputMode mode, UnmappedSummary* summary, InterruptCheck interrupted,
+                        void* context, FileJobResult* result) noexcept {
+  UnmappedCursor cursor;
+  UnmappedStep step{};
+  scan_file(path, interrupted, context, result, [&](const unsigned char* block, std::size_t available, bool at_end) {
+    step = unmapped_step(summary, cursor, mode, block, available, at_end);
+    const BlockScan::Kind kind = step.status == UnmappedStatus::Invalid       ? BlockScan::Invalid
+                                 : step.status == UnmappedStatus::OutOfMemory ? BlockScan::OutOfMemory
+                                                                              : BlockScan::Taken;
+    return BlockScan{kind, step.consumed, &step.error, step.error_offset, step.error_line};
+  });
+}
+
+void text_codes_scan_file(const char* path, TextCodes* set, InterruptCheck interrupted, void* context,
+                          FileJobResult* result) noexcept {
+  TextCodesCursor cursor;
+  TextCodesStep step{};
+  scan_file(path, interrupted, context, result, [&](const unsigned char* block, std::size_t available, bool at_end) {
+    step = text_codes_step(set, cursor, block, available, at_end);
+    const BlockScan::Kind kind = step.status == TextCodesStatus::Invalid       ? BlockScan::Invalid
+                                 : step.status == TextCodesStatus::OutOfMemory ? BlockScan::OutOfMemory
+                                                                               : BlockScan::Taken;
+    return BlockScan{kind, step.consumed, &step.error, step.error_offset, step.error_line};
   });
 }
 

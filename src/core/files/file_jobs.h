@@ -12,6 +12,7 @@
 
 #include "core/convert/stream_converter.h"
 #include "core/convert/unmapped_scan.h"
+#include "core/requirements/text_codes.h"
 
 enum class FileOutcome : std::uint8_t {
   Done,
@@ -73,6 +74,13 @@ void convert_file(const char* input_path, const char* output_path, const Convers
 // seen so far; the caller releases it in either case.
 void unmapped_scan_file(const char* path, InputMode mode, UnmappedSummary* summary, InterruptCheck interrupted,
                         void* context, FileJobResult* result) noexcept;
+
+// Reads the file at path in blocks into `set` (its distinct characters),
+// so memory does not grow with its size beyond the set. On any outcome but
+// Done the set holds what was read so far; the caller releases it in
+// either case.
+void text_codes_scan_file(const char* path, TextCodes* set, InterruptCheck interrupted, void* context,
+                          FileJobResult* result) noexcept;
 
 // The name of an errno value ("ENOENT") for the ones a file job commonly
 // meets, else nullptr.

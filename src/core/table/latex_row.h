@@ -45,6 +45,11 @@ struct LatexRow {
   const char* text;
   BlockRef block;
   Mode mode;
+  // The packages that define the text's commands, comma separated, where
+  // neither the LaTeX kernel, textcomp nor the script's context does ("" for
+  // none). amssymb and mathtools are named too: latex_requirements() loads
+  // only what a text names.
+  const char* packages = "";
 };
 
 // Whether the keys of a data table strictly ascend (sorted and unique),

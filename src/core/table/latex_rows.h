@@ -11,9 +11,12 @@
 // rows together.
 //
 // Rows: key, LaTeX text (raw string: every byte exactly as it is written
-// out, a trailing space included), the key's block, and whether the text is
-// meant for text mode (T) or math mode (M). Keys are strictly ascending and
-// each lies in its block's range.
+// out, a trailing space included), the key's block, whether the text is
+// meant for text mode (T) or math mode (M), and, where its commands need
+// one, the packages that define them (comma separated; left out for
+// none). Keys are strictly ascending and each lies in its block's range.
+// The font encoding and babel language of the row's script are read off
+// its block and commands (core/requirements/script_context.h).
 //
 // To add a row, insert it at its key's place (a new block: declare it in B,
 // in code point order), then run tools/regenerate.sh to rewrite what is
@@ -100,7 +103,7 @@ inline constexpr LatexRow latex_rows[] = {
     {0x00A2, R"(\textcent )", B::Latin1Supplement, T},
     {0x00A3, R"(\textsterling )", B::Latin1Supplement, T},
     {0x00A4, R"(\textcurrency )", B::Latin1Supplement, T},
-    {0x00A5, R"(\yen )", B::Latin1Supplement, M},
+    {0x00A5, R"(\yen )", B::Latin1Supplement, M, "amssymb"},
     {0x00A6, R"(\textbrokenbar )", B::Latin1Supplement, T},
     {0x00A7, R"(\textsection )", B::Latin1Supplement, T},
     {0x00A8, R"(\textasciidieresis )", B::Latin1Supplement, T},
@@ -375,8 +378,8 @@ inline constexpr LatexRow latex_rows[] = {
     {0x0254, R"(\m{o})", B::IpaExtensions, T},
     {0x0256, R"(\M{d})", B::IpaExtensions, T},
     {0x0257, R"(\m{d})", B::IpaExtensions, T},
-    {0x0258, R"(\textreve )", B::IpaExtensions, T},
-    {0x0259, R"(\textschwa )", B::IpaExtensions, T},
+    {0x0258, R"(\textreve )", B::IpaExtensions, T, "tipa"},
+    {0x0259, R"(\textschwa )", B::IpaExtensions, T, "tipa"},
     {0x0263, R"(\m{g})", B::IpaExtensions, T},
     {0x0269, R"(\m{i})", B::IpaExtensions, T},
     {0x0272, R"(\m{j})", B::IpaExtensions, T},
@@ -403,9 +406,9 @@ inline constexpr LatexRow latex_rows[] = {
     {0x0307, R"(\dot )", B::CombiningDiacriticalMarks, M},
     {0x0308, R"(\ddot )", B::CombiningDiacriticalMarks, M},
     {0x030C, R"(\check )", B::CombiningDiacriticalMarks, M},
-    {0x030D, R"(\textvbaraccent )", B::CombiningDiacriticalMarks, T},
-    {0x030E, R"(\textdoublevbaraccent )", B::CombiningDiacriticalMarks, T},
-    {0x030F, R"(\textdoublegrave )", B::CombiningDiacriticalMarks, T},
+    {0x030D, R"(\textvbaraccent )", B::CombiningDiacriticalMarks, T, "tipa"},
+    {0x030E, R"(\textdoublevbaraccent )", B::CombiningDiacriticalMarks, T, "tipa"},
+    {0x030F, R"(\textdoublegrave )", B::CombiningDiacriticalMarks, T, "tipa"},
     {0x0331, R"(\underbar )", B::CombiningDiacriticalMarks, M},
     {0x0332, R"(\underline )", B::CombiningDiacriticalMarks, M},
     {0x0337, R"(\not )", B::CombiningDiacriticalMarks, M},
@@ -494,7 +497,7 @@ inline constexpr LatexRow latex_rows[] = {
     {0x03DA, R"(\Stigma )", B::GreekAndCoptic, T},
     {0x03DB, R"(\stigma )", B::GreekAndCoptic, T},
     {0x03DC, R"(\Digamma )", B::GreekAndCoptic, T},
-    {0x03DD, R"(\digamma )", B::GreekAndCoptic, M},
+    {0x03DD, R"(\digamma )", B::GreekAndCoptic, M, "amssymb"},
     {0x03DF, R"(\koppa )", B::GreekAndCoptic, T},
     {0x03E0, R"(\Sampi )", B::GreekAndCoptic, T},
     {0x03E1, R"(\sampi )", B::GreekAndCoptic, T},
@@ -1546,7 +1549,7 @@ inline constexpr LatexRow latex_rows[] = {
     {0x2031, R"(\textpertenthousand )", B::GeneralPunctuation, T},
     {0x2032, R"(\prime )", B::GeneralPunctuation, M},
     {0x2033, R"(\prime\prime )", B::GeneralPunctuation, M},
-    {0x2036, R"(\backprime\backprime\backprime )", B::GeneralPunctuation, M},
+    {0x2036, R"(\backprime\backprime\backprime )", B::GeneralPunctuation, M, "amssymb"},
     {0x2039, R"(\guilsinglleft )", B::GeneralPunctuation, T},
     {0x203A, R"(\guilsinglright )", B::GeneralPunctuation, T},
     {0x203B, R"(\textreferencemark )", B::GeneralPunctuation, T},
@@ -1615,7 +1618,7 @@ inline constexpr LatexRow latex_rows[] = {
     {0x21BD, R"(\leftharpoondown )", B::Arrows, M},
     {0x21C0, R"(\rightharpoonup )", B::Arrows, M},
     {0x21C1, R"(\rightharpoondown )", B::Arrows, M},
-    {0x21CC, R"(\rightleftharpoons )", B::Arrows, M},
+    {0x21CC, R"(\rightleftharpoons )", B::Arrows, M, "amssymb"},
     {0x21D0, R"(\Leftarrow )", B::Arrows, M},
     {0x21D1, R"(\Uparrow )", B::Arrows, M},
     {0x21D2, R"(\Rightarrow )", B::Arrows, M},
@@ -1625,7 +1628,7 @@ inline constexpr LatexRow latex_rows[] = {
 
     // Mathematical Operators
     {0x2200, R"(\forall )", B::MathematicalOperators, M},
-    {0x2202, R"(\partialup )", B::MathematicalOperators, M},
+    {0x2202, R"(\partialup )", B::MathematicalOperators, M, "kpfonts"},
     {0x2203, R"(\exists )", B::MathematicalOperators, M},
     {0x2206, R"(\mathrm{\Delta})", B::MathematicalOperators, M},
     {0x2207, R"(\nabla )", B::MathematicalOperators, M},
@@ -1645,7 +1648,7 @@ inline constexpr LatexRow latex_rows[] = {
     {0x221C, R"(\sqrt[4])", B::MathematicalOperators, M},
     {0x221D, R"(\propto )", B::MathematicalOperators, M},
     {0x221E, R"(\infty )", B::MathematicalOperators, M},
-    {0x2220, R"(\angle )", B::MathematicalOperators, M},
+    {0x2220, R"(\angle )", B::MathematicalOperators, M, "amssymb"},
     {0x2223, R"(\mid )", B::MathematicalOperators, M},
     {0x2225, R"(\parallel )", B::MathematicalOperators, M},
     {0x2227, R"(\wedge )", B::MathematicalOperators, M},
@@ -1656,15 +1659,15 @@ inline constexpr LatexRow latex_rows[] = {
     {0x222E, R"(\oint )", B::MathematicalOperators, M},
     {0x2236, R"(\colon )", B::MathematicalOperators, M},
     {0x2237, R"(\Proportion )", B::MathematicalOperators, M},
-    {0x2239, R"(\dashcolon )", B::MathematicalOperators, M},
+    {0x2239, R"(\dashcolon )", B::MathematicalOperators, M, "mathtools"},
     {0x223C, R"(\sim )", B::MathematicalOperators, M},
     {0x2243, R"(\simeq )", B::MathematicalOperators, M},
     {0x2245, R"(\cong )", B::MathematicalOperators, M},
     {0x2248, R"(\approx )", B::MathematicalOperators, M},
     {0x224D, R"(\asymp )", B::MathematicalOperators, M},
     {0x2250, R"(\doteq )", B::MathematicalOperators, M},
-    {0x2254, R"(\coloneqq )", B::MathematicalOperators, M},
-    {0x2255, R"(\eqqcolon )", B::MathematicalOperators, M},
+    {0x2254, R"(\coloneqq )", B::MathematicalOperators, M, "mathtools"},
+    {0x2255, R"(\eqqcolon )", B::MathematicalOperators, M, "mathtools"},
     {0x2258, R"(\stackrel{\frown}{=})", B::MathematicalOperators, M},
     {0x2259, R"(\stackrel{\wedge}{=})", B::MathematicalOperators, M},
     {0x225A, R"(\stackrel{\vee}{=})", B::MathematicalOperators, M},
@@ -1729,9 +1732,9 @@ inline constexpr LatexRow latex_rows[] = {
 
     // Geometric Shapes
     {0x25B3, R"(\bigtriangleup )", B::GeometricShapes, M},
-    {0x25B9, R"(\smalltriangleright )", B::GeometricShapes, M},
+    {0x25B9, R"(\smalltriangleright )", B::GeometricShapes, M, "fdsymbol"},
     {0x25BD, R"(\bigtriangledown )", B::GeometricShapes, M},
-    {0x25C3, R"(\smalltriangleleft )", B::GeometricShapes, M},
+    {0x25C3, R"(\smalltriangleleft )", B::GeometricShapes, M, "fdsymbol"},
     {0x25E6, R"(\textopenbullet )", B::GeometricShapes, T},
     {0x25EF, R"(\textbigcircle )", B::GeometricShapes, T},
 
@@ -1771,7 +1774,7 @@ inline constexpr LatexRow latex_rows[] = {
     {0x2A06, R"(\bigsqcup )", B::SupplementalMathOperators, M},
     {0x2A2F, R"(\times )", B::SupplementalMathOperators, M},
     {0x2A3F, R"(\amalg )", B::SupplementalMathOperators, M},
-    {0x2A74, R"(\Coloneqq )", B::SupplementalMathOperators, M},
+    {0x2A74, R"(\Coloneqq )", B::SupplementalMathOperators, M, "mathtools"},
     {0x2A75, R"(\Equal )", B::SupplementalMathOperators, M},
     {0x2A76, R"(\Same )", B::SupplementalMathOperators, M},
     {0x2AAF, R"(\preceq )", B::SupplementalMathOperators, M},
@@ -1875,10 +1878,10 @@ inline constexpr LatexRow latex_rows[] = {
     {0xFB4F, R"(\HebAlefLamed )", B::AlphabeticPresentationForms, T},
 
     // Ancient Greek Numbers
-    {0x10144, R"(\PiDelta )", B::AncientGreekNumbers, T},
-    {0x10145, R"(\PiEta )", B::AncientGreekNumbers, T},
-    {0x10146, R"(\PiChi )", B::AncientGreekNumbers, T},
-    {0x10147, R"(\PiMu )", B::AncientGreekNumbers, T},
+    {0x10144, R"(\PiDelta )", B::AncientGreekNumbers, T, "athnum"},
+    {0x10145, R"(\PiEta )", B::AncientGreekNumbers, T, "athnum"},
+    {0x10146, R"(\PiChi )", B::AncientGreekNumbers, T, "athnum"},
+    {0x10147, R"(\PiMu )", B::AncientGreekNumbers, T, "athnum"},
 
     // Mathematical Alphanumeric Symbols
     {0x1D400, R"(\mathbf{A})", B::MathAlphanumericSymbols, M},
