@@ -36,6 +36,9 @@ mkdir -p "$work/lib"
 rsync -a --delete --exclude .git --exclude "*.o" --exclude "*.so" "$source_tree/" "$work/pkg/"
 # The TeX compile check takes minutes and exercises pdflatex, not our code.
 export INKMORPH_SKIP_TEX=true
+# The tests that skip on CRAN stay skipped: the TeX sweeps, and one whose
+# work is in a child process, which memcheck does not follow.
+export NOT_CRAN=false
 
 if [ -n "${INKMORPH_LIB:-}" ]; then
   lib=$(cd "$INKMORPH_LIB" && pwd)
