@@ -91,15 +91,17 @@ test_that("math \\> keeps its medium space, tabbing its tab stop, Greek its brea
   expect_true(any(grepl("^\\s*tabbed", text)))
 })
 
-# Each text row of `rows` under \MakeUppercase and \MakeLowercase.
+# Each text row of `rows` under \MakeUppercase and under \MakeLowercase,
+# both on the row's one line of the document (TeX's error names the one
+# that fails).
 expect_case_changes_compile <- function(rows) {
   rows <- rows[rows$mode == "text", ]
-  for (change in c("MakeUppercase", "MakeLowercase")) {
-    changed <- rows
-    changed$latex <- sprintf("\\%s{%s{}}", change, rows$latex)
-    result <- compile_check(changed, support = TRUE)
-    expect_identical(format_code(result$code[result$found == "none"]), character(), label = change)
-  }
+  changed <- rows
+  changed$latex <- sprintf("\\MakeUppercase{%s{}} \\MakeLowercase{%s{}}", rows$latex, rows$latex)
+  result <- compile_check(changed, support = TRUE)
+  failed <- result$found == "none"
+  expect_identical(format_code(result$code[failed]), character(),
+                   label = paste(c("case changes that fail:", unique(result$error[failed])), collapse = "\n"))
 }
 
 test_that("\\MakeUppercase and \\MakeLowercase work on a text row of each block and script", {
