@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the exhaustive lookup and run-copy checks once, then each libFuzzer target for a
-# bounded time from the committed seed corpus, as many targets at once as
-# there are cores. Fails on any disagreement, crash or sanitizer report; the
+# Runs the exhaustive lookup check once, then the exhaustive run-copy check
+# and each libFuzzer target for a bounded time from the committed seed
+# corpus, as many of them at once as there are cores. Fails on any disagreement, crash or sanitizer report; the
 # input that caused it is kept in the work directory (copy it into
 # tools/fuzz/corpus/ as crash-<name> once fixed).
 #
@@ -39,11 +39,21 @@ echo "fuzz: built in $(( $(date +%s) - t0 )) s"
 t0=$(date +%s)
 "$work/bin/check_lookup"
 echo "fuzz: check_lookup took $(( $(date +%s) - t0 )) s"
-t0=$(date +%s)
-"$work/bin/check_byte_scan"
-echo "fuzz: check_byte_scan took $(( $(date +%s) - t0 )) s"
 
 export UBSAN_OPTIONS="print_stacktrace=1"
+# The run-copy check uses one core: it takes a place among the fuzz
+# targets rather than a turn of its own before them.
+run_check() {  # check binary
+  local check=$1 name t0
+  name=$(basename "$check")
+  t0=$(date +%s)
+  if "$check" > "$work/$name.log" 2>&1; then
+    echo 0 > "$work/$name.status"
+  else
+    echo 1 > "$work/$name.status"
+  fi
+  echo "fuzz: $name took $(( $(date +%s) - t0 )) s" >> "$work/$name.log"
+}
 run_target() {  # target binary
   local target=$1 name time=$seconds
   name=$(basename "$target")
@@ -61,15 +71,23 @@ run_target() {  # target binary
 }
 mapfile -t targets < <(printf '%s\n' "$work"/bin/fuzz_*)
 jobs=${FUZZ_JOBS:-$(nproc)}
-echo "fuzz: ${#targets[@]} targets for $seconds s each ($covered_seconds s for${covered_targets% }), $jobs at once"
+echo "fuzz: check_byte_scan and ${#targets[@]} targets for $seconds s each ($covered_seconds s for${covered_targets% }), $jobs at once"
 running=0
-for target in "${targets[@]}"; do
+for job in "$work/bin/check_byte_scan" "${targets[@]}"; do
   if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
-  run_target "$target" &
+  case $(basename "$job") in
+    check_*) run_check "$job" & ;;
+    *) run_target "$job" & ;;
+  esac
   running=$((running + 1))
 done
 wait
 failed=0
+cat "$work/check_byte_scan.log"
+if [ "$(cat "$work/check_byte_scan.status" 2>/dev/null)" != 0 ]; then
+  echo "fuzz: FAILED, check_byte_scan" >&2
+  failed=1
+fi
 for target in "${targets[@]}"; do
   name=$(basename "$target")
   if [ "$(cat "$work/$name.status" 2>/dev/null)" != 0 ]; then
