@@ -10,6 +10,10 @@
 # the order of their names: each is claimed by renaming it, so that several
 # R processes can share one queue and none runs a file twice. A process
 # that is slow to start (under valgrind) then pays that once for many files.
+
+# Every test of the files, the pdfLaTeX sweeps that skip on CRAN included,
+# unless NOT_CRAN says otherwise (NOT_CRAN=false runs them as CRAN would).
+if (!nzchar(Sys.getenv("NOT_CRAN"))) Sys.setenv(NOT_CRAN = "true")
 args <- commandArgs(trailingOnly = TRUE)
 stopifnot(length(args) >= 1)
 

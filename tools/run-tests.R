@@ -1,6 +1,10 @@
 # Runs the test suite against the installed package and prints testthat's
 # totals as one line: "N passed, N failed, N skipped". Exits non-zero when
 # any expectation failed or a test errored. Run from the package root.
+
+# The whole suite, the pdfLaTeX sweeps that skip on CRAN included, unless
+# NOT_CRAN says otherwise (NOT_CRAN=false runs the suite as CRAN would).
+if (!nzchar(Sys.getenv("NOT_CRAN"))) Sys.setenv(NOT_CRAN = "true")
 results <- testthat::test_dir(
   "tests/testthat",
   package = "inkmorph",

@@ -44,6 +44,10 @@ export ASAN_OPTIONS="detect_leaks=0:log_path=$reports/asan"
 export UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports/ubsan"
 # The TeX compile check takes minutes and exercises pdflatex, not our code.
 export INKMORPH_SKIP_TEX=true
+# The tests that skip on CRAN stay skipped: besides the TeX sweeps, one
+# runs R under `ulimit -v`, where AddressSanitizer cannot map its shadow
+# memory.
+export NOT_CRAN=false
 
 status=0
 R CMD INSTALL --preclean -l "$work/lib" "$work/pkg" > "$work/install.log" 2>&1 || status=$?

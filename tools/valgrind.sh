@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Runs the whole test suite under valgrind's memcheck and fails on any
-# invalid read or write, use of uninitialised memory, bad free or definite
-# leak. valgrind's own exit status is not trusted alone: its log is read too.
+# Runs the test suite under valgrind's memcheck and fails on any invalid
+# read or write, use of uninitialised memory, bad free or definite leak.
+# valgrind's own exit status is not trusted alone: its log is read too.
+#
+# A few test files are left out (see memcheck_skips below): their time
+# under memcheck goes to R itself, to other packages or to pdfLaTeX, and the
+# native code they reach is reached by the files that run. The sanitizer
+# run still runs every file.
 #
 # A few R processes run under valgrind, one per core, sharing the test files
 # through a queue: starting R and testthat under valgrind costs half a
@@ -18,6 +23,7 @@
 #   INKMORPH_PROOF_WORK    work directory (default: a fresh temporary one)
 #   VALGRIND_JOBS          R processes at once (default: the number of cores)
 #   VALGRIND_TRACK_ORIGINS yes to track the origins of uninitialised values
+#   VALGRIND_ALL_FILES     yes to run every test file, the skipped ones too
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -30,6 +36,9 @@ mkdir -p "$work/lib"
 rsync -a --delete --exclude .git --exclude "*.o" --exclude "*.so" "$source_tree/" "$work/pkg/"
 # The TeX compile check takes minutes and exercises pdflatex, not our code.
 export INKMORPH_SKIP_TEX=true
+# The tests that skip on CRAN stay skipped: the TeX sweeps, and one whose
+# work is in a child process, which memcheck does not follow.
+export NOT_CRAN=false
 
 if [ -n "${INKMORPH_LIB:-}" ]; then
   lib=$(cd "$INKMORPH_LIB" && pwd)
@@ -62,6 +71,29 @@ valgrind="valgrind --tool=memcheck --error-exitcode=99 --track-origins=${VALGRIN
 valgrind+=" --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite"
 valgrind+=" --suppressions=$here/valgrind-r.supp"
 
+# The files memcheck skips. A coverage build of the native code, each file
+# run alone, showed that the files that do run reach every line these reach
+# but for a math accent's closing brace in latex_rendering() and one type
+# error of its entry point (run under the sanitizers all the same).
+memcheck_skips=(
+  test-gctorture.R        # R's collector at every allocation: minutes of R under
+                          # memcheck; the sanitizer run catches a freed object's use
+  test-knitr.R            # knitr, rmarkdown and pandoc
+  test-support-package.R  # pdfLaTeX documents, and latex_requirements() in R
+  test-compile-check.R    # the compile check's R helpers and pdfLaTeX
+  test-data-frames.R      # data frame methods in R, kable and xtable
+  test-table-symbols.R    # the table's rows compared in R
+  test-corpus-typesets.R  # pdfLaTeX only
+  test-readback.R         # pdfLaTeX and pdftotext, and R's normalisation
+)
+skipped() {  # test file
+  local name
+  name=$(basename "$1")
+  [ "${VALGRIND_ALL_FILES:-no}" != yes ] || return 1
+  for skip in "${memcheck_skips[@]}"; do [ "$skip" != "$name" ] || return 0; done
+  return 1
+}
+
 # The queue: one entry per test file, the largest files first so that a
 # long one does not start last.
 logs="$work/logs"
@@ -70,6 +102,10 @@ rm -rf "$logs" "$queue"
 mkdir -p "$logs" "$queue"
 n=0
 while read -r _ test_file; do
+  if skipped "$test_file"; then
+    echo "valgrind: not run under memcheck: $(basename "$test_file")"
+    continue
+  fi
   n=$((n + 1))
   printf '%s\n' "$test_file" > "$queue/$(printf '%03d' "$n")-$(basename "$test_file")"
 done < <(for f in "$work"/pkg/tests/testthat/test-*.R; do echo "$(wc -c < "$f") $f"; done | sort -rn)

@@ -110,8 +110,9 @@ group_compiler <- function(preamble, texts, math, dir, pdflatex, texinputs = NUL
 # the row at TeX's error line is tried alone, and if it fails alone it is a
 # culprit and the rest is tried again; otherwise the batch is split in two.
 # Returns the failing positions and, for each, what TeX said when it was
-# compiled alone.
-find_failures <- function(positions, compile) {
+# compiled alone. `whole`: the result of compiling all `positions` at once,
+# when the caller has it already.
+find_failures <- function(positions, compile, whole = NULL) {
   failed <- integer()
   results <- list()
   pending <- list(positions)
@@ -119,7 +120,8 @@ find_failures <- function(positions, compile) {
     batch <- pending[[1]]
     pending <- pending[-1]
     if (!length(batch)) next
-    result <- compile(batch)
+    result <- if (!is.null(whole)) whole else compile(batch)
+    whole <- NULL
     if (result$ok) next
     if (length(batch) == 1L) {
       failed <- c(failed, batch)
@@ -228,13 +230,15 @@ run_check_jobs <- function(jobs, dir, pdflatex, cores, texinputs = NULL) {
   work <- function(job, j) {
     compile <- group_compiler(job$preamble, job$texts, job$math,
                               file.path(dir, j), pdflatex, texinputs)
+    positions <- seq_along(job$texts)
+    whole <- compile(positions)
+    if (whole$ok) return(list(positions = integer(), results = list()))
     probe <- compile(integer())
     if (!probe$ok) {
       # The preamble itself fails: every row of the group fails with it.
-      return(list(positions = seq_along(job$texts),
-                  results = rep(list(probe), length(job$texts))))
+      return(list(positions = positions, results = rep(list(probe), length(positions))))
     }
-    find_failures(seq_along(job$texts), compile)
+    find_failures(positions, compile, whole)
   }
   environment(work) <- check_job_environment(dir = dir, pdflatex = pdflatex, texinputs = texinputs)
   cores <- min(cores, length(jobs))

@@ -136,11 +136,10 @@ test_that("a real pdflatex run names the row that fails and TeX's reason", {
   expect_false(file.exists("x"))
 })
 
-test_that("the whole table compiles as recorded, each row in its declared mode", {
-  skip_without_pdflatex()
+# Compile-checks `tab`'s rows and compares what compiles with the fixtures.
+expect_compiles_as_recorded <- function(tab) {
   recorded <- read_compile_fixture(test_path("fixtures", "compile-results.tsv"))
   failures <- read_compile_fixture(test_path("fixtures", "compile-failures.tsv"))
-  tab <- latex_table()
   result <- compile_check(tab)
 
   was <- recorded$found[match(result$code, recorded$code)]
@@ -153,35 +152,78 @@ test_that("the whole table compiles as recorded, each row in its declared mode",
   disagree <- result$found != "none" & result$found != result$declared
   expect_identical(format_code(result$code[disagree]), character(),
                    label = "rows that compile only in the other mode than declared")
-  expect_identical(sort(recorded$code), sort(tab$code),
+}
+
+test_that("the compile fixture has one line per table row", {
+  recorded <- read_compile_fixture(test_path("fixtures", "compile-results.tsv"))
+  expect_identical(sort(recorded$code), sort(latex_table()$code),
                    label = "rows of the fixture (rerun tools/compile-check.R when the table changes)")
 })
 
-test_that("every text the defaults write beyond the table compiles", {
+test_that("a row of each block, mode and script context compiles as recorded", {
   skip_without_pdflatex()
-  recorded <- read_compile_fixture(test_path("fixtures", "compile-renderings.tsv"))
-  codes <- rendering_check_codes()
-  expect_identical(sort(recorded$code), sort(codes),
-                   label = "code points of compile-renderings.tsv (rerun tools/compile-check.R)")
+  rows <- sample_table_rows(compiling = TRUE)
+  expect_true(all(c("text", "math") %in% rows$mode))
+  expect_compiles_as_recorded(rows)
+})
+
+test_that("the whole table compiles as recorded, each row in its declared mode", {
+  skip_on_cran()
+  skip_without_pdflatex()
+  expect_compiles_as_recorded(latex_table())
+})
+
+# Of the recorded default texts beyond the table, the first and the last of
+# each source and set of needs, and a stacked accent, a decomposed letter
+# with a script's command, a compatibility form and a math sign of amssymb.
+sample_rendering_codes <- function(recorded) {
+  key <- paste(recorded$source, recorded$package)
+  keep <- !duplicated(key) | !duplicated(key, fromLast = TRUE)
+  union(recorded$code[keep], c(0x1E7B, 0x01EF, 0x2082, 0x2272))
+}
+
+# Compile-checks the default texts of `codes`, which must be those of the
+# fixture, and expects every one of them to compile.
+expect_renderings_compile <- function(codes, recorded) {
   result <- rendering_compile_check(codes)
   at <- match(result$code, recorded$code)
+  expect_false(anyNA(at), label = "codes missing from compile-renderings.tsv")
   changed <- !is.na(at) & result$latex != recorded$latex[at]
   expect_identical(format_code(result$code[changed]), character(),
                    label = "texts that differ from compile-renderings.tsv")
-  # A stacked accent, a decomposed letter with a script's command, a
-  # compatibility form and a math sign of amssymb are among them.
-  expect_true(all(c(0x1E7B, 0x01EF, 0x2082, 0x2272) %in% result$code[result$compiles]))
   # Every one of them typesets under latex_requirements() of its character:
   # a raised Greek or IPA letter with its script's encoding or package, a
   # Cyrillic base under tipa's accent with X2, a math sign in math.
   expect_identical(format_code(result$code[!result$compiles]), character(),
                    label = "renderings that do not compile")
+}
+
+test_that("a default text of each source and set of needs compiles", {
+  skip_without_pdflatex()
+  recorded <- read_compile_fixture(test_path("fixtures", "compile-renderings.tsv"))
+  expect_renderings_compile(sample_rendering_codes(recorded), recorded)
+})
+
+test_that("every text the defaults write beyond the table compiles", {
+  skip_on_cran()
+  skip_without_pdflatex()
+  recorded <- read_compile_fixture(test_path("fixtures", "compile-renderings.tsv"))
+  codes <- rendering_check_codes()
+  expect_identical(sort(recorded$code), sort(codes),
+                   label = "code points of compile-renderings.tsv (rerun tools/compile-check.R)")
+  expect_renderings_compile(codes, recorded)
   expect_identical(recorded$compiles, rep("yes", nrow(recorded)),
                    label = "compiles column of compile-renderings.tsv")
-  # All of them in one document too, under latex_requirements() of them
-  # all: the definitions one script loads must not catch another's text
-  # (inkmorph.sty's Greek dialytika composites took the \" of \"{\~o}).
-  together <- run_pdflatex(check_document(latex_requirements(result$char), result$latex, FALSE),
+})
+
+test_that("all the default texts beyond the table typeset together in one document", {
+  skip_without_pdflatex()
+  # Under latex_requirements() of them all: the definitions one script
+  # loads must not catch another's text (inkmorph.sty's Greek dialytika
+  # composites took the \" of \"{\~o}).
+  recorded <- read_compile_fixture(test_path("fixtures", "compile-renderings.tsv"))
+  shown <- latex_rendering(recorded$code)
+  together <- run_pdflatex(check_document(latex_requirements(shown$char), shown$latex, FALSE),
                            withr::local_tempdir(), Sys.which("pdflatex"),
                            dirname(latex_support_path()))
   expect_true(together$ok, label = paste("all renderings in one document:", together$error))

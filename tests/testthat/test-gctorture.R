@@ -13,7 +13,14 @@ under_gctorture <- function(f) {
 
 # What f() returns or signals, so that errors compare like answers.
 outcome <- function(f) {
-  tryCatch(f(), error = function(e) list(class = class(e), message = conditionMessage(e)))
+  tryCatch(list(value = f()),
+           error = function(e) list(error = list(class = class(e), message = conditionMessage(e))))
+}
+
+# R's refusal of a .Call with the wrong number of arguments: such a case
+# never reaches its entry point, whatever it compares.
+is_arity_error <- function(result) {
+  !is.null(result$error) && grepl("Incorrect number of arguments", result$error$message, fixed = TRUE)
 }
 
 long_text <- paste0("<", strrep("caf\u00e9 na\u00efve \u03b1\u03b2\u03b3 \u4e2d ", 100))
@@ -29,7 +36,18 @@ elements <- structure(
 short_elements <- rep(c("\u00e9", "<a>", "x", "\u2200", "\u05d0"), 100)
 invalid_elements <- c(long_text, "ok", rawToChar(as.raw(c(0x61, 0xE9, 0x62))))
 
+# Code points of every source of latex_rendering(): table rows, a lone
+# mark, canonical and compatibility decompositions, the extra list, a
+# dropped format character, the fallback, ASCII; many of them, for a
+# large result.
+rendering_codes <- rep(c(0x41L, 0xE9L, 0x0301L, 0x1E17L, 0x2082L, 0x211DL, 0x2713L, 0x200FL,
+                         0x4E2DL, 0x7CL, 0x10FFFFL), 40)
+
 # The calls, each as a function; `files` holds the paths of the file door.
+# A .Call passes every argument its entry point is registered with, the
+# settings as the R functions encode them (from text 1, table 3; math bare
+# 1, ensuremath 2, dollar 3; spaces bare 1, keep 2; fallback placeholder 1;
+# threads NA for the default).
 gctorture_cases <- function(files) {
   # The bytes that inkmorph_file() writes for an input.
   converted <- function(input, ...) {
@@ -50,18 +68,30 @@ gctorture_cases <- function(files) {
     "to_latex, many short elements" = function() to_latex(short_elements),
     "to_latex, invalid element" = function() to_latex(invalid_elements),
     "to_latex, wrong type" = function() to_latex(list("a")),
-    ".Call ToLatex, wrong type" = function() .Call(inkmorph:::C_ToLatex, 1:10, "bare", "bare"),
+    ".Call ToLatex, wrong type" = function() .Call(inkmorph:::C_ToLatex, 1:10, 1L, 2L, 2L, 1L, NA_integer_),
+    ".Call ToLatex, table" = function() .Call(inkmorph:::C_ToLatex, elements, 3L, 1L, 1L, 2L, NA_integer_),
     "inkmorph_file" = function() converted(files$input),
     "inkmorph_file, dollar" = function() converted(files$input, math = "dollar"),
     "inkmorph_file, invalid input" = function() converted(files$invalid),
     "inkmorph_file, missing input" = function() converted(files$missing),
+    ".Call InkmorphFile" = function() {
+      unlink(files$output)
+      .Call(inkmorph:::C_InkmorphFile, files$input, files$output)
+      readBin(files$output, "raw", file.size(files$output))
+    },
     ".Call InkmorphFile, NA" = function() .Call(inkmorph:::C_InkmorphFile, NA_character_, files$output),
+    ".Call LatexRendering" = function() .Call(inkmorph:::C_LatexRendering, rendering_codes, 1L, 2L),
+    ".Call LatexRendering, bibtex" = function() .Call(inkmorph:::C_LatexRendering, rendering_codes, 4L, 3L),
+    ".Call LatexRendering, wrong type" = function() .Call(inkmorph:::C_LatexRendering, 65, 1L, 2L),
+    ".Call LatexTable" = function() .Call(inkmorph:::C_LatexTable),
     # The entry points alone: the data frame that unmapped() builds from
     # their columns is plain R, and slow under gctorture.
-    ".Call Unmapped" = function() .Call(inkmorph:::C_Unmapped, c(elements, long_unmapped)),
-    ".Call UnmappedFile" = function() .Call(inkmorph:::C_UnmappedFile, files$input),
+    ".Call Unmapped" = function() .Call(inkmorph:::C_Unmapped, c(elements, long_unmapped), 1L),
+    ".Call Unmapped, latex" = function() .Call(inkmorph:::C_Unmapped, c(elements, long_unmapped), 2L),
+    ".Call UnmappedFile" = function() .Call(inkmorph:::C_UnmappedFile, files$input, 1L),
+    ".Call UnmappedFile, invalid file" = function() .Call(inkmorph:::C_UnmappedFile, files$invalid, 1L),
     "unmapped, invalid file" = function() unmapped(file = files$invalid),
-    ".Call Unmapped, wrong type" = function() .Call(inkmorph:::C_Unmapped, 1:3)
+    ".Call Unmapped, wrong type" = function() .Call(inkmorph:::C_Unmapped, 1:3, 1L)
   )
 }
 
@@ -99,7 +129,8 @@ test_that("answers and errors are the same under gctorture", {
 
   cases <- c(gctorture_cases(files), predicate_cases())
   for (name in names(cases)) {
-    expect_identical(outcome(function() under_gctorture(cases[[name]])), outcome(cases[[name]]),
-                     label = name)
+    plain <- outcome(cases[[name]])
+    expect_false(is_arity_error(plain), label = paste(name, "is refused for its number of arguments"))
+    expect_identical(outcome(function() under_gctorture(cases[[name]])), plain, label = name)
   }
 })

@@ -88,11 +88,21 @@ test_that("a multilingual text, converted with math in \\ensuremath, compiles un
   expect_true(result$ok)
 })
 
-test_that("every row compiles in running text under its preamble and inkmorph.sty", {
-  skip_without_pdflatex()
-  result <- compile_check(support = TRUE)
+expect_rows_compile_in_running_text <- function(tab) {
+  result <- compile_check(tab, support = TRUE)
   none <- result$code[result$found == "none"]
   expect_identical(format_code(none), character())
+}
+
+test_that("a row of each block, mode and script compiles in running text under its preamble", {
+  skip_without_pdflatex()
+  expect_rows_compile_in_running_text(sample_table_rows())
+})
+
+test_that("every row compiles in running text under its preamble and inkmorph.sty", {
+  skip_on_cran()
+  skip_without_pdflatex()
+  expect_rows_compile_in_running_text(latex_table())
 })
 
 test_that("the README's bibliography, with Arabic in \\textRL, compiles under its preamble", {

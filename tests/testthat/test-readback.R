@@ -14,10 +14,11 @@ test_that("the comparison forgives what fonts do to marks and nothing else", {
   expect_identical(reads_back(cases$input, cases$got), cases$reads)
 })
 
-test_that("every row that compiles reads back as its character, or is a listed exception", {
-  skip_without_readback()
-  result <- readback_check()
+# Reads back `tab`'s rows and compares with the listed exceptions.
+expect_reads_back_as_listed <- function(tab) {
+  result <- readback_check(tab)
   exceptions <- read_readback_exceptions(test_path("fixtures", "readback-exceptions.tsv"))
+  exceptions <- exceptions[exceptions$code %in% tab$code, ]
   other <- result$code[result$status == "other text"]
   code <- function(x) sprintf("U+%04X", sort(x))
   # Rows that print another text without being listed, and listed rows
@@ -31,4 +32,18 @@ test_that("every row that compiles reads back as its character, or is a listed e
                                            "Alphabetic Presentation Forms", "Currency Symbols")))
   hebrew_letters <- result[result$code >= 0x05D0 & result$code <= 0x05EA, ]
   expect_true(all(hebrew_letters$status == "reads back"))
+  invisible(result)
+}
+
+test_that("a row of each block, mode and script reads back as its character, or is a listed exception", {
+  skip_without_readback()
+  result <- expect_reads_back_as_listed(sample_table_rows())
+  # The sample holds rows that read back, listed exceptions and placeholders.
+  expect_true(all(c("reads back", "other text", "placeholder") %in% result$status))
+})
+
+test_that("every row that compiles reads back as its character, or is a listed exception", {
+  skip_on_cran()
+  skip_without_readback()
+  expect_reads_back_as_listed(latex_table())
 })

@@ -91,16 +91,28 @@ test_that("math \\> keeps its medium space, tabbing its tab stop, Greek its brea
   expect_true(any(grepl("^\\s*tabbed", text)))
 })
 
-test_that("\\MakeUppercase and \\MakeLowercase work on every text row", {
-  skip_without_pdflatex()
-  rows <- latex_table()
+# Each text row of `rows` under \MakeUppercase and under \MakeLowercase,
+# both on the row's one line of the document (TeX's error names the one
+# that fails).
+expect_case_changes_compile <- function(rows) {
   rows <- rows[rows$mode == "text", ]
-  for (change in c("MakeUppercase", "MakeLowercase")) {
-    changed <- rows
-    changed$latex <- sprintf("\\%s{%s{}}", change, rows$latex)
-    result <- compile_check(changed, support = TRUE)
-    expect_identical(format_code(result$code[result$found == "none"]), character(), label = change)
-  }
+  changed <- rows
+  changed$latex <- sprintf("\\MakeUppercase{%s{}} \\MakeLowercase{%s{}}", rows$latex, rows$latex)
+  result <- compile_check(changed, support = TRUE)
+  failed <- result$found == "none"
+  expect_identical(format_code(result$code[failed]), character(),
+                   label = paste(c("case changes that fail:", unique(result$error[failed])), collapse = "\n"))
+}
+
+test_that("\\MakeUppercase and \\MakeLowercase work on a text row of each block and script", {
+  skip_without_pdflatex()
+  expect_case_changes_compile(sample_table_rows())
+})
+
+test_that("\\MakeUppercase and \\MakeLowercase work on every text row", {
+  skip_on_cran()
+  skip_without_pdflatex()
+  expect_case_changes_compile(latex_table())
 })
 
 test_that("memoir's running heads, beamer and babel take converted text", {
