@@ -45,10 +45,10 @@ rendering_codes <- rep(c(0x41L, 0xE9L, 0x0301L, 0x1E17L, 0x2082L, 0x211DL, 0x271
 
 # The calls, each as a function; `files` holds the paths of the file door.
 # A .Call passes every argument its entry point is registered with, the
-# settings as the R functions encode them (from text 1, table 3; math bare
-# 1, ensuremath 2, dollar 3; spaces bare 1, keep 2; fallback placeholder 1;
-# threads NA for the default).
+# settings as the R functions encode them: the index of the choice among
+# the native list of choices (code()), threads NA for the default.
 gctorture_cases <- function(files) {
+  code <- function(argument, choice) match(choice, inkmorph:::rule_choices(argument))
   # The bytes that inkmorph_file() writes for an input.
   converted <- function(input, ...) {
     unlink(files$output)
@@ -68,8 +68,11 @@ gctorture_cases <- function(files) {
     "to_latex, many short elements" = function() to_latex(short_elements),
     "to_latex, invalid element" = function() to_latex(invalid_elements),
     "to_latex, wrong type" = function() to_latex(list("a")),
-    ".Call ToLatex, wrong type" = function() .Call(inkmorph:::C_ToLatex, 1:10, 1L, 2L, 2L, 1L, NA_integer_),
-    ".Call ToLatex, table" = function() .Call(inkmorph:::C_ToLatex, elements, 3L, 1L, 1L, 2L, NA_integer_),
+    ".Call ToLatex, wrong type" = function() .Call(inkmorph:::C_ToLatex, 1:10, code("from", "text"), code("math", "ensuremath"),
+                                                              code("spaces", "keep"), code("fallback", "placeholder"),
+                                                              NA_integer_),
+    ".Call ToLatex, table" = function() .Call(inkmorph:::C_ToLatex, elements, code("from", "table"), code("math", "bare"),
+                                                          code("spaces", "bare"), code("fallback", "keep"), NA_integer_),
     "inkmorph_file" = function() converted(files$input),
     "inkmorph_file, dollar" = function() converted(files$input, math = "dollar"),
     "inkmorph_file, invalid input" = function() converted(files$invalid),
@@ -80,18 +83,39 @@ gctorture_cases <- function(files) {
       readBin(files$output, "raw", file.size(files$output))
     },
     ".Call InkmorphFile, NA" = function() .Call(inkmorph:::C_InkmorphFile, NA_character_, files$output),
-    ".Call LatexRendering" = function() .Call(inkmorph:::C_LatexRendering, rendering_codes, 1L, 2L),
-    ".Call LatexRendering, bibtex" = function() .Call(inkmorph:::C_LatexRendering, rendering_codes, 4L, 3L),
-    ".Call LatexRendering, wrong type" = function() .Call(inkmorph:::C_LatexRendering, 65, 1L, 2L),
+    ".Call LatexRendering" = function() .Call(inkmorph:::C_LatexRendering, rendering_codes, code("from", "text"),
+                                                        code("math", "ensuremath")),
+    ".Call LatexRendering, bibtex" = function() .Call(inkmorph:::C_LatexRendering, rendering_codes, code("from", "bibtex"),
+                                                                code("math", "dollar")),
+    ".Call LatexRendering, wrong type" = function() .Call(inkmorph:::C_LatexRendering, 65, code("from", "text"),
+                                                                    code("math", "ensuremath")),
     ".Call LatexTable" = function() .Call(inkmorph:::C_LatexTable),
     # The entry points alone: the data frame that unmapped() builds from
     # their columns is plain R, and slow under gctorture.
-    ".Call Unmapped" = function() .Call(inkmorph:::C_Unmapped, c(elements, long_unmapped), 1L),
-    ".Call Unmapped, latex" = function() .Call(inkmorph:::C_Unmapped, c(elements, long_unmapped), 2L),
-    ".Call UnmappedFile" = function() .Call(inkmorph:::C_UnmappedFile, files$input, 1L),
-    ".Call UnmappedFile, invalid file" = function() .Call(inkmorph:::C_UnmappedFile, files$invalid, 1L),
+    ".Call Unmapped" = function() .Call(inkmorph:::C_Unmapped, c(elements, long_unmapped), code("from", "text")),
+    ".Call Unmapped, latex" = function() .Call(inkmorph:::C_Unmapped, c(elements, long_unmapped), code("from", "latex")),
+    ".Call UnmappedFile" = function() .Call(inkmorph:::C_UnmappedFile, files$input, code("from", "text")),
+    ".Call UnmappedFile, invalid file" = function() .Call(inkmorph:::C_UnmappedFile, files$invalid, code("from", "text")),
     "unmapped, invalid file" = function() unmapped(file = files$invalid),
-    ".Call Unmapped, wrong type" = function() .Call(inkmorph:::C_Unmapped, 1:3, 1L)
+    ".Call Unmapped, wrong type" = function() .Call(inkmorph:::C_Unmapped, 1:3, code("from", "text")),
+    # What a text needs, read by the core: its distinct characters, the
+    # script contexts of texts, each row's needs; the choices and the
+    # thread setting.
+    ".Call DistinctCodes" = function() .Call(inkmorph:::C_DistinctCodes, c(elements, long_unmapped), FALSE),
+    ".Call DistinctCodes, skipping invalid" = function() .Call(inkmorph:::C_DistinctCodes, invalid_elements, TRUE),
+    ".Call DistinctCodes, invalid" = function() .Call(inkmorph:::C_DistinctCodes, invalid_elements, FALSE),
+    ".Call DistinctCodesFile" = function() .Call(inkmorph:::C_DistinctCodesFile, files$input),
+    ".Call DistinctCodesFile, invalid file" = function() .Call(inkmorph:::C_DistinctCodesFile, files$invalid),
+    ".Call LatexRowNeeds" = function() .Call(inkmorph:::C_LatexRowNeeds),
+    ".Call TextContexts" = function() {
+      .Call(inkmorph:::C_TextContexts, rep(c("Cyrillic", "Latin Extended-A", "Arabic"), 50),
+            rep(c("\\CYRABHCH ", "\\h{a}", "\\peh "), 50))
+    },
+    ".Call RenderingContexts" = function() {
+      .Call(inkmorph:::C_RenderingContexts, rep(c("\\CYRSCHWA ", "\\mathbb{R}", "\\boldsymbol{x}"), 50))
+    },
+    ".Call ConversionChoices" = function() .Call(inkmorph:::C_ConversionChoices),
+    ".Call ThreadReport" = function() .Call(inkmorph:::C_ThreadReport)
   )
 }
 
