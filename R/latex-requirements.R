@@ -77,8 +77,8 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
   }
   if (!details) return(lines)
 
-  # The table's rows come first, then the characters beyond it; the rows
-  # are shown in code order.
+  # The core lists the table's rows first, then the characters beyond it;
+  # the frame shows them in code order, its row names keeping the core's.
   out <- data.frame(char = intToUtf8(need$code, multiple = TRUE), code = need$code, latex = need$latex,
                     mode = need$mode, needs = need$needs,
                     stringsAsFactors = FALSE, row.names = NULL)
