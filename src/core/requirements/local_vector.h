@@ -1,22 +1,17 @@
 // std::vector with an allocator of the library's own. Instances of a
 // standard template over standard types alone (std::vector<std::string>)
 // would take the standard library's default visibility and be exported
-// from the shared library beside the entry points; an argument of our own,
-// hidden type makes each instance hidden too.
+// from the shared library beside the entry points; an argument of our own
+// type, hidden as the build declares every type of ours, makes each
+// instance hidden too.
 #ifndef INKMORPH_LOCAL_VECTOR_H
 #define INKMORPH_LOCAL_VECTOR_H
 
 #include <memory>
 #include <vector>
 
-#if defined(__GNUC__)
-#define INKMORPH_HIDDEN __attribute__((visibility("hidden")))
-#else
-#define INKMORPH_HIDDEN
-#endif
-
 template <class T>
-struct INKMORPH_HIDDEN LocalAllocator : std::allocator<T> {
+struct LocalAllocator : std::allocator<T> {
   using value_type = T;
   template <class U>
   struct rebind {
