@@ -59,14 +59,13 @@ latex_rendering <- function(x, from = c("text", "latex", "table", "bibtex"),
   from <- rule_index(from, "from")
   math <- rule_index(math, "math")
   cols <- .Call(C_LatexRendering, codes, from, math)
-  cols$package <- rendering_needs(cols)
   data.frame(
     code = codes,
     char = intToUtf8(codes, multiple = TRUE),
     latex = cols$text,
     source = cols$source,
     mode = cols$mode,
-    package = cols$package,
+    package = cols$needs,
     stringsAsFactors = FALSE
   )
 }

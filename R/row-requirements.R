@@ -4,21 +4,12 @@
 # The compile check typesets every row in exactly this context, so the
 # fixture it records vouches for these rules row by row.
 
-# The control words of a text, without their backslashes.
-text_commands <- function(text) {
-  found <- regmatches(text, gregexpr("\\\\[A-Za-z]+", text))
-  lapply(found, function(words) substring(words, 2))
-}
-
 # The packages that the rows of the table with the code points `codes`
 # name in the table source (a list, one character vector per code).
 row_packages <- function(codes) {
   named <- strsplit(.Call(C_LatexRowNeeds)$packages, ",", fixed = TRUE)
   named[match(codes, latex_table()$code)]
 }
-
-# The packages that requirement_preamble() loads for every row.
-base_packages <- c("textcomp", "amsmath", "amssymb", "mathtools")
 
 #' What table rows need under pdfLaTeX
 #'
@@ -41,19 +32,16 @@ base_packages <- c("textcomp", "amsmath", "amssymb", "mathtools")
 #' @noRd
 row_requirements <- function(block, mode, text, packages = rep(list(character()), length(text))) {
   stopifnot(length(block) == length(mode), length(mode) == length(text), length(text) == length(packages))
-  contexts <- .Call(C_TextContexts, as.character(block), as.character(text))
-  own <- Map(function(base, named) {
-    c(if (nzchar(base)) base, setdiff(named, base_packages))
-  }, contexts$context_package, packages)
+  contexts <- .Call(C_RowContexts, as.character(block), as.character(text), lapply(packages, as.character))
   out <- data.frame(
     context = contexts$context,
     fontenc = contexts$fontenc,
-    encoding = sub("^.*,", "", contexts$fontenc),
+    encoding = contexts$encoding,
     babel = contexts$babel,
     math = mode == "math",
     stringsAsFactors = FALSE
   )
-  out$packages <- unname(own)
+  out$packages <- contexts$packages
   out
 }
 

@@ -23,8 +23,9 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(DistinctCodes,      2),
     CALL_ENTRY(DistinctCodesFile,  1),
     CALL_ENTRY(LatexRowNeeds,      0),
-    CALL_ENTRY(TextContexts,       2),
-    CALL_ENTRY(RenderingContexts,  1),
+    CALL_ENTRY(RowContexts,        3),
+    CALL_ENTRY(SupportCommands,    0),
+    CALL_ENTRY(TextRequirements,   4),
 #define PREDICATE_ENTRY(name, Type) CALL_ENTRY(is_##name, 1),
     INKMORPH_CHAR_CLASSES(PREDICATE_ENTRY)
 #undef PREDICATE_ENTRY

@@ -1,5 +1,7 @@
-# Rewrites the generated part of inst/inkmorph.sty and the whole of
-# inst/inkmorph-pu.def from the installed package's table. Run from the
+# Rewrites the generated part of inst/inkmorph.sty, the whole of
+# inst/inkmorph-pu.def and src/core/requirements/support_commands.h (the
+# commands the package defines, for the core) from the installed package's
+# table. Run from the
 # package root after the table changes:
 #
 #   Rscript tools/make-support-sty.R
@@ -16,3 +18,8 @@ pu <- file.path("inst", "inkmorph-pu.def")
 strings <- ns$support_pdf_strings()
 writeLines(ns$support_pdf_file(strings), pu)
 cat(sprintf("%s: %d lines\n", pu, length(strings)))
+
+header <- file.path("src", "core", "requirements", "support_commands.h")
+commands <- ns$support_defined_commands(ns$support_pieces(readLines(path, encoding = "UTF-8")))
+writeLines(ns$support_commands_header(commands), header)
+cat(sprintf("%s: %d commands\n", header, length(commands)))

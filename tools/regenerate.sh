@@ -8,6 +8,9 @@
 #                                              with latex_table()
 #   inst/inkmorph.sty                          its generated part
 #                                              (tools/make-support-sty.R)
+#   src/core/requirements/support_commands.h   the commands inkmorph.sty
+#                                              defines, for the core
+#                                              (tools/make-support-sty.R)
 #   tests/testthat/fixtures/compile-*.tsv      what pdfLaTeX makes of every
 #                                              row (tools/compile-check.R)
 #   man/figures/specimen.png                   the specimen's first page
@@ -62,7 +65,8 @@ Rscript -e 'source("tests/testthat/helper-table.R")' \
 
 step "generated part of inst/inkmorph.sty"
 Rscript tools/make-support-sty.R
-if ! cmp -s inst/inkmorph.sty "$work/pkg/inst/inkmorph.sty"; then
+if ! cmp -s inst/inkmorph.sty "$work/pkg/inst/inkmorph.sty" ||
+   ! cmp -s src/core/requirements/support_commands.h "$work/pkg/src/core/requirements/support_commands.h"; then
   step "inkmorph.sty changed: install again"
   install
 fi
@@ -84,6 +88,6 @@ step "row counts stated in the documentation"
 Rscript tools/row-counts.R
 
 step "generated files that changed"
-changed=$(git status --short -- tests/testthat/fixtures inst/inkmorph.sty man/figures tools/fuzz/corpus \
+changed=$(git status --short -- tests/testthat/fixtures inst/inkmorph.sty src/core/requirements/support_commands.h man/figures tools/fuzz/corpus \
   README.md CONTRIBUTING.md R/inkmorph-package.R R/inkmorph.R man/inkmorph-package.Rd man/inkmorph.Rd || true)
 if [ -n "$changed" ]; then echo "$changed"; else echo "none"; fi

@@ -33,8 +33,11 @@ INKMORPH_ENTRY SEXP ThreadReport();
 INKMORPH_ENTRY SEXP DistinctCodes(SEXP x, SEXP skip_invalid);
 INKMORPH_ENTRY SEXP DistinctCodesFile(SEXP path);
 INKMORPH_ENTRY SEXP LatexRowNeeds();
-INKMORPH_ENTRY SEXP TextContexts(SEXP block, SEXP text);
-INKMORPH_ENTRY SEXP RenderingContexts(SEXP text);
+INKMORPH_ENTRY SEXP RowContexts(SEXP block, SEXP text, SEXP packages);
+INKMORPH_ENTRY SEXP SupportCommands();
+// What a text needs in a pdfLaTeX preamble: its distinct codes (as
+// DistinctCodes reads them), whether it stacks marks, and the rules.
+INKMORPH_ENTRY SEXP TextRequirements(SEXP codes, SEXP stacked, SEXP from, SEXP math);
 
 // Character-class predicates: one character vector in, a logical vector out.
 #define INKMORPH_DECLARE_PREDICATE(name, Type) INKMORPH_ENTRY SEXP is_##name(SEXP x);
