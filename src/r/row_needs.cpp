@@ -46,7 +46,7 @@ SEXP LatexRowNeeds() {
 SEXP RowContexts(SEXP block, SEXP text, SEXP packages) {
   if (TYPEOF(block) != STRSXP || TYPEOF(text) != STRSXP || TYPEOF(packages) != VECSXP ||
       Rf_xlength(block) != Rf_xlength(text) || Rf_xlength(text) != Rf_xlength(packages)) {
-    raise_error("inkmorph_error_argument",
+    raise_argument_error("text",
                 "`block` and `text` must be character vectors and `packages` a list, all of one length");
   }
   const R_xlen_t n = Rf_xlength(text);
@@ -57,7 +57,7 @@ SEXP RowContexts(SEXP block, SEXP text, SEXP packages) {
   for (R_xlen_t i = 0; i < n; ++i) {
     const SEXP named = VECTOR_ELT(packages, i);
     if (TYPEOF(named) != STRSXP && named != R_NilValue) {
-      raise_error("inkmorph_error_argument", "`packages` must hold character vectors");
+      raise_argument_error("packages", "`packages` must hold character vectors");
     }
     // R's strings are read, and the room for the answer allocated, before
     // the core runs: no R call may raise while a C++ object is alive.

@@ -61,14 +61,14 @@ SEXP answer_columns(const PreambleNeeds& answer) {
 }  // namespace
 
 SEXP TextRequirements(SEXP codes, SEXP stacked, SEXP from, SEXP math) {
-  if (TYPEOF(codes) != INTSXP) raise_error("inkmorph_error_argument", "`codes` must be an integer vector");
+  if (TYPEOF(codes) != INTSXP) raise_argument_error("codes", "`codes` must be an integer vector");
   const ConversionRules rules = rules_argument(from, math, nullptr, nullptr);
   const R_xlen_t n = Rf_xlength(codes);
   auto* points = reinterpret_cast<std::uint32_t*>(R_alloc(static_cast<std::size_t>(n) + 1, sizeof(std::uint32_t)));
   for (R_xlen_t i = 0; i < n; ++i) {
     const int value = INTEGER(codes)[i];
     if (value == NA_INTEGER || value < 0 || value > 0x10FFFF) {
-      raise_error("inkmorph_error_argument", "`codes` must hold code points");
+      raise_argument_error("codes", "`codes` must hold code points");
     }
     points[i] = static_cast<std::uint32_t>(value);
   }

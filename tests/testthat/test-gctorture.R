@@ -107,13 +107,17 @@ gctorture_cases <- function(files) {
     ".Call DistinctCodesFile" = function() .Call(inkmorph:::C_DistinctCodesFile, files$input),
     ".Call DistinctCodesFile, invalid file" = function() .Call(inkmorph:::C_DistinctCodesFile, files$invalid),
     ".Call LatexRowNeeds" = function() .Call(inkmorph:::C_LatexRowNeeds),
-    ".Call TextContexts" = function() {
-      .Call(inkmorph:::C_TextContexts, rep(c("Cyrillic", "Latin Extended-A", "Arabic"), 50),
-            rep(c("\\CYRABHCH ", "\\h{a}", "\\peh "), 50))
+    ".Call RowContexts" = function() {
+      .Call(inkmorph:::C_RowContexts, rep(c("Cyrillic", "Latin Extended-A", "Arabic"), 50),
+            rep(c("\\CYRABHCH ", "\\h{a}", "\\peh "), 50), rep(list(character(), "tipa", NULL), 50))
     },
-    ".Call RenderingContexts" = function() {
-      .Call(inkmorph:::C_RenderingContexts, rep(c("\\CYRSCHWA ", "\\mathbb{R}", "\\boldsymbol{x}"), 50))
+    ".Call TextRequirements" = function() {
+      .Call(inkmorph:::C_TextRequirements, rendering_codes, TRUE, code("from", "text"), code("math", "ensuremath"))
     },
+    ".Call TextRequirements, table" = function() {
+      .Call(inkmorph:::C_TextRequirements, rendering_codes, FALSE, code("from", "table"), code("math", "bare"))
+    },
+    ".Call SupportCommands" = function() .Call(inkmorph:::C_SupportCommands),
     ".Call ConversionChoices" = function() .Call(inkmorph:::C_ConversionChoices),
     ".Call ThreadReport" = function() .Call(inkmorph:::C_ThreadReport)
   )
