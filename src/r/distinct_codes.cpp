@@ -42,15 +42,8 @@ SEXP set_columns(const TextCodes& set) {
 // `skip_invalid`: an element that is not UTF-8 is passed over instead of
 // being an error (for a caller that leaves the error to to_latex()).
 SEXP read_strings(SEXP x, bool skip_invalid, TextCodes* set) {
-  const R_xlen_t n = Rf_xlength(x);
-  const bool native_utf8 = locale_codeset_is_utf8();
   std::size_t since_check = 0;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const SEXP element = STRING_ELT(x, i);
-    if (element == NA_STRING) continue;
-    const void* vmax = vmaxget();
-    std::size_t length = 0;
-    const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, i, &length));
+  for_each_utf8_element(x, [&](R_xlen_t i, const unsigned char* text, std::size_t length) {
     if (!skip_invalid || text_is_utf8(text, length)) {
       TextCodesCursor cursor;
       walk_element(text, length, i, since_check, [&](const unsigned char* p, std::size_t size, bool at_end) {
@@ -65,8 +58,7 @@ SEXP read_strings(SEXP x, bool skip_invalid, TextCodes* set) {
       });
       text_codes_end_text(set);
     }
-    vmaxset(vmax);
-  }
+  });
   return set_columns(*set);
 }
 

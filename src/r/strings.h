@@ -29,6 +29,24 @@
 // locale_codeset_is_utf8(), asked once per call.
 const char* element_utf8(SEXP element, bool native_utf8, R_xlen_t index, std::size_t* length);
 
+// Calls visit(index, text, length) with the UTF-8 bytes (element_utf8())
+// of every element of `x` that is not NA, releasing each translation after
+// its visit.
+template <class Visit>
+void for_each_utf8_element(SEXP x, Visit&& visit) {
+  const R_xlen_t n = Rf_xlength(x);
+  const bool native_utf8 = locale_codeset_is_utf8();
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const SEXP element = STRING_ELT(x, i);
+    if (element == NA_STRING) continue;
+    const void* vmax = vmaxget();
+    std::size_t length = 0;
+    const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, i, &length));
+    visit(i, text, length);
+    vmaxset(vmax);
+  }
+}
+
 // The code of the first character of `element` (a CHARSXP): translated to
 // the native encoding and decoded as the locale decodes it, except for
 // "bytes", decoded as UTF-8. An empty text gives 0, one whose first

@@ -74,15 +74,8 @@ SEXP summary_columns(const UnmappedSummary& summary, const char* first_name,
 
 SEXP scan_strings(SEXP x, InputMode mode, UnmappedSummary* summary) {
   const R_xlen_t n = Rf_xlength(x);
-  const bool native_utf8 = locale_codeset_is_utf8();
   std::size_t since_check = 0;
-
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const SEXP element = STRING_ELT(x, i);
-    if (element == NA_STRING) continue;
-    const void* vmax = vmaxget();
-    std::size_t length = 0;
-    const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, i, &length));
+  for_each_utf8_element(x, [&](R_xlen_t i, const unsigned char* text, std::size_t length) {
     UnmappedCursor cursor;
     cursor.element = static_cast<std::uint64_t>(i) + 1;
     walk_element(text, length, i, since_check, [&](const unsigned char* p, std::size_t size, bool at_end) {
@@ -95,8 +88,7 @@ SEXP scan_strings(SEXP x, InputMode mode, UnmappedSummary* summary) {
                                                                         : SliceStatus::Partial;
       return SliceStep{status, step.consumed, step.error, step.error_offset};
     });
-    vmaxset(vmax);
-  }
+  });
   const bool long_vector = n > INT_MAX;
   return summary_columns(*summary, "element", &UnmappedEntry::element, long_vector, "position",
                          &UnmappedEntry::position, false);

@@ -42,6 +42,16 @@ local_dir <- function(.local_envir = parent.frame()) {
   dir
 }
 
+# A long conversion to stop part-way: in a fresh directory, `big.txt` of
+# about 100 MB of mixed text and a target `out.tex` that holds "precious".
+local_long_conversion <- function(.local_envir = parent.frame()) {
+  dir <- local_dir(.local_envir = .local_envir)
+  files <- list(dir = dir, input = file.path(dir, "big.txt"), output = file.path(dir, "out.tex"))
+  writeBin(rep(charToRaw("<a\u00e9 \u4e2d some running text, line\n"), 3e6), files$input)
+  writeLines("precious", files$output)
+  files
+}
+
 # The table's own rule, for the tests of the table's texts and of the math
 # and spaces settings on them: from = "table", with its exact-bytes defaults.
 to_latex_table <- function(x, ...) to_latex(x, from = "table", ...)

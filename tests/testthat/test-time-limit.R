@@ -7,11 +7,10 @@
 
 test_that("a time limit ends a long conversion with R's own error, caught by tryCatch()", {
   skip_if_not_installed("callr")
-  dir <- local_dir()
-  input <- file.path(dir, "big.txt")
-  output <- file.path(dir, "out.tex")
-  writeBin(rep(charToRaw("<a\u00e9 \u4e2d some running text, line\n"), 3e6), input)  # ~100 MB
-  writeLines("precious", output)
+  files <- local_long_conversion()
+  dir <- files$dir
+  input <- files$input
+  output <- files$output
 
   printed <- withr::local_tempfile()
   outcome <- callr::r(function(input, output, lib) {
