@@ -79,7 +79,8 @@ conditionMessage(cnd)
 cnd <- tryCatch(latex_requirements(c("ok", "a\xffb")), inkmorph_error_encoding = function(e) e)
 c(element = cnd$element, byte = cnd$byte, line = cnd$line)
 
-cnd <- tryCatch(to_latex(c("ok", "a\u4e2d"), fallback = "error"), inkmorph_error_unmapped = function(e) e)
+cnd <- tryCatch(to_latex(c("ok", "a\u4e2d"), fallback = "error"),
+                inkmorph_error_unmapped = function(e) e)
 c(element = cnd$element, code = cnd$code, byte = cnd$byte)
 
 missing_file <- file.path(tempdir(), "no-such-file.txt")
