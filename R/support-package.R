@@ -38,11 +38,16 @@ latex_support_path <- function() {
 # support package therefore leaves alone.
 t1_text_commands <- c("u", "v", "H", "c", "d", "b", "r", "k", "t", "textcompwordmark")
 
-# Encodings whose commands the support package makes usable from any
-# encoding (for LGR, those that textalpha leaves out); scripts without a
-# font get boxes.
-support_encodings <- c("T2A", "X2", "T2B", "T2C", "OT2", "T5", "T4", "LAE", "LFE", "LTH", "LGR")
-placeholder_contexts <- c("hebrew", "georgian", "armenian")
+# What the core knows of the support package: the commands it defines
+# (`commands`), the encodings whose commands it makes usable from any
+# encoding (`encodings`; for LGR, those that textalpha leaves out), and the
+# script contexts without a font, whose letters get boxes
+# (`placeholder_contexts`). Read once per session.
+support_fact_cache <- new.env(parent = emptyenv())
+support_facts <- function() {
+  if (is.null(support_fact_cache$facts)) support_fact_cache$facts <- .Call(C_SupportFacts)
+  support_fact_cache$facts
+}
 
 # T5's case list pairs its small letters with these capitals (besides the
 # all-capital names of the table's rows): \MakeUppercase writes them, so
@@ -72,7 +77,7 @@ support_declarations <- function(table = latex_table()) {
   req <- row_requirements(table$block, table$mode, table$latex)
   lines <- character()
   seen <- character()
-  for (i in which(req$encoding %in% support_encodings)) {
+  for (i in which(req$encoding %in% support_facts()$encodings)) {
     text <- table$latex[i]
     at <- gregexpr("\\\\[A-Za-z]+ ?", text)[[1]]
     if (at[1] < 0) next
@@ -96,7 +101,7 @@ support_declarations <- function(table = latex_table()) {
   # breathings \< and \> excepted, which the package collects itself):
   # one \inkmorph@compose per pair.
   pairs <- regmatches(table$latex, regexec(compose_pattern, table$latex, perl = TRUE))
-  for (i in which(lengths(pairs) > 0L & req$encoding %in% support_encodings)) {
+  for (i in which(lengths(pairs) > 0L & req$encoding %in% support_facts()$encodings)) {
     letter <- pairs[[i]][3]
     partner <- if (req$encoding[i] == "T5") t5_case_partners[letter] else NA_character_
     for (base in c(letter, if (!is.na(partner)) partner)) {
@@ -116,7 +121,7 @@ support_declarations <- function(table = latex_table()) {
                               hebrew$glyph[at], table$code[i]))
   }
   if (any(req$encoding == "LAE")) lines <- c(lines, arabeyes_tounicode())
-  for (i in which(req$context %in% placeholder_contexts)) {
+  for (i in which(req$context %in% support_facts()$placeholder_contexts)) {
     command <- sub(" $", "", table$latex[i])
     if (!grepl("^\\\\[A-Za-z]+$", command) || command %in% seen) next
     seen <- c(seen, command)

@@ -24,7 +24,7 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(DistinctCodesFile,  1),
     CALL_ENTRY(LatexRowNeeds,      0),
     CALL_ENTRY(RowContexts,        3),
-    CALL_ENTRY(SupportCommands,    0),
+    CALL_ENTRY(SupportFacts,       0),
     CALL_ENTRY(TextRequirements,   4),
 #define PREDICATE_ENTRY(name, Type) CALL_ENTRY(is_##name, 1),
     INKMORPH_CHAR_CLASSES(PREDICATE_ENTRY)

@@ -48,7 +48,7 @@ if (nrow(none)) {
 
 cat("\nwith inkmorph.sty: every row in running T1 text under latex_requirements()\n")
 support <- ns$compile_check(rows, support = TRUE)
-placeholder <- support$context %in% get("placeholder_contexts", ns) & support$found != "none"
+placeholder <- support$context %in% get("support_facts", ns)()$placeholder_contexts & support$found != "none"
 counts <- data.frame(block = unique(support$block))
 counts$compiles <- as.vector(tapply(support$found != "none" & !placeholder,
                                     factor(support$block, levels = counts$block), sum))

@@ -34,7 +34,7 @@ INKMORPH_ENTRY SEXP DistinctCodes(SEXP x, SEXP skip_invalid);
 INKMORPH_ENTRY SEXP DistinctCodesFile(SEXP path);
 INKMORPH_ENTRY SEXP LatexRowNeeds();
 INKMORPH_ENTRY SEXP RowContexts(SEXP block, SEXP text, SEXP packages);
-INKMORPH_ENTRY SEXP SupportCommands();
+INKMORPH_ENTRY SEXP SupportFacts();
 // What a text needs in a pdfLaTeX preamble: its distinct codes (as
 // DistinctCodes reads them), whether it stacks marks, and the rules.
 INKMORPH_ENTRY SEXP TextRequirements(SEXP codes, SEXP stacked, SEXP from, SEXP math);

@@ -1,4 +1,4 @@
-// LatexRowNeeds, RowContexts and SupportCommands: what rows need of their
+// LatexRowNeeds, RowContexts and SupportFacts: what rows need of their
 // script and of packages, as the core reads it (core/requirements), for the
 // compile check and the table's tests: the packages column of the table,
 // the script context of any block and text, and the commands that the core
@@ -11,6 +11,7 @@
 #include "core/requirements/script_context.h"
 #include "core/requirements/local_vector.h"
 #include "core/requirements/support_commands.h"
+#include "core/requirements/support_encodings.h"
 #include "core/requirements/text_needs.h"
 #include "core/table/latex_table.h"
 #include "r/conditions.h"
@@ -109,10 +110,24 @@ SEXP RowContexts(SEXP block, SEXP text, SEXP packages) {
   return out;
 }
 
-SEXP SupportCommands() {
-  const auto n = static_cast<R_xlen_t>(sizeof support_commands / sizeof support_commands[0]);
-  SEXP out = PROTECT(Rf_allocVector(STRSXP, n));
-  for (R_xlen_t i = 0; i < n; ++i) SET_STRING_ELT(out, i, Rf_mkChar(support_commands[i]));
+namespace {
+
+SEXP string_vector(const char* const* names, std::size_t n) {
+  SEXP out = PROTECT(Rf_allocVector(STRSXP, static_cast<R_xlen_t>(n)));
+  for (std::size_t i = 0; i < n; ++i) SET_STRING_ELT(out, static_cast<R_xlen_t>(i), Rf_mkChar(names[i]));
+  UNPROTECT(1);
+  return out;
+}
+
+}  // namespace
+
+SEXP SupportFacts() {
+  const char* const labels[] = {"commands", "encodings", "placeholder_contexts"};
+  SEXP out = PROTECT(named_list(3, labels));
+  SET_VECTOR_ELT(out, 0, string_vector(support_commands, sizeof support_commands / sizeof support_commands[0]));
+  SET_VECTOR_ELT(out, 1, string_vector(support_encodings, sizeof support_encodings / sizeof support_encodings[0]));
+  SET_VECTOR_ELT(out, 2, string_vector(placeholder_contexts,
+                                       sizeof placeholder_contexts / sizeof placeholder_contexts[0]));
   UNPROTECT(1);
   return out;
 }

@@ -117,7 +117,7 @@ gctorture_cases <- function(files) {
     ".Call TextRequirements, table" = function() {
       .Call(inkmorph:::C_TextRequirements, rendering_codes, FALSE, code("from", "table"), code("math", "bare"))
     },
-    ".Call SupportCommands" = function() .Call(inkmorph:::C_SupportCommands),
+    ".Call SupportFacts" = function() .Call(inkmorph:::C_SupportFacts),
     ".Call ConversionChoices" = function() .Call(inkmorph:::C_ConversionChoices),
     ".Call ThreadReport" = function() .Call(inkmorph:::C_ThreadReport)
   )

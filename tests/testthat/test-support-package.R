@@ -191,7 +191,7 @@ test_that("the core knows the commands that the installed inkmorph.sty defines",
   # The core decides which rows need the package from a generated list; a
   # package edited without regenerating the list would name the wrong rows.
   ns <- asNamespace("inkmorph")
-  expect_identical(.Call(ns$C_SupportCommands), ns$support_defined_commands())
+  expect_identical(ns$support_facts()$commands, ns$support_defined_commands())
 })
 
 test_that("latex_requirements() names only what the characters need", {

@@ -8,6 +8,7 @@
 #include "core/convert/stream_converter.h"
 #include "core/requirements/script_context.h"
 #include "core/requirements/support_commands.h"
+#include "core/requirements/support_encodings.h"
 #include "core/table/fast_lookup.h"
 #include "core/table/latex_table.h"
 
@@ -18,14 +19,6 @@ constexpr const char* base_packages[] = {"textcomp", "amsmath", "amssymb", "math
 // Packages that a script context names but inkmorph.sty replaces in a
 // document (its own definitions, or boxes for a script without a font).
 constexpr const char* replaced_packages[] = {"textalpha", "armtex", "kpfonts", "fdsymbol"};
-// Encodings whose commands inkmorph.sty makes usable from any encoding, in
-// the order fontenc loads them.
-constexpr const char* support_encodings[] = {"T2A", "X2", "T2B", "T2C", "OT2", "T5",
-                                             "T4",  "LAE", "LFE", "LTH", "LGR"};
-// Scripts without a pdfLaTeX font, whose letters inkmorph.sty prints in
-// boxes (and Hebrew, set in fonts of its own): no T1 for them.
-constexpr const char* placeholder_contexts[] = {"hebrew", "georgian", "armenian"};
-
 constexpr const char* FONTENC_T1 = "\\usepackage[T1]{fontenc}";
 constexpr const char* SUPPORT_LINE = "\\usepackage{inkmorph}";
 
