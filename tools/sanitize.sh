@@ -19,14 +19,16 @@ mkdir -p "$work/lib" "$reports"
 # Build from a copy, so that no object file lands in the source tree.
 rsync -a --delete --exclude .git --exclude "*.o" --exclude "*.so" "$source_tree/" "$work/pkg/"
 
-# -O2 as in a normal build: at -O1 the instrumented code keeps libstdc++
-# template instances out of line, exported as weak symbols, and the test of
-# the library's exports would fail for a reason that is not ours.
+# -O2 as in a normal build. The instrumented code still keeps some inline
+# functions of libstdc++'s templates out of line (a std::string
+# constructor), which the library would export as weak symbols, and the
+# test of the library's exports would fail for a reason that is not ours:
+# inline functions are hidden in this build.
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cat > "$work/Makevars" <<MAKEVARS
 CC = gcc $flags
-CXX = g++ $flags
-CXX17 = g++ $flags
+CXX = g++ $flags -fvisibility-inlines-hidden
+CXX17 = g++ $flags -fvisibility-inlines-hidden
 CFLAGS = -g -O2
 CXXFLAGS = -g -O2
 CXX17FLAGS = -g -O2
