@@ -12,6 +12,7 @@
 #include "r/arguments.h"
 #include "r/conditions.h"
 #include "r/entry.h"
+#include "r/named_list.h"
 #include "r/strings.h"
 
 namespace {
@@ -26,16 +27,12 @@ void release_set(void* set) { text_codes_release(static_cast<TextCodes*>(set)); 
 
 SEXP set_columns(const TextCodes& set) {
   const R_xlen_t n = static_cast<R_xlen_t>(set.size);
-  SEXP out = PROTECT(Rf_allocVector(VECSXP, 2));
-  SEXP codes = Rf_allocVector(INTSXP, n);
-  SET_VECTOR_ELT(out, 0, codes);
+  const char* const labels[] = {"code", "stacked"};
+  SEXP out = PROTECT(named_list(2, labels));
+  SEXP codes = SET_VECTOR_ELT(out, 0, Rf_allocVector(INTSXP, n));
   for (R_xlen_t i = 0; i < n; ++i) INTEGER(codes)[i] = static_cast<int>(set.codes[i]);
   SET_VECTOR_ELT(out, 1, Rf_ScalarLogical(set.stacked_marks ? TRUE : FALSE));
-  SEXP names = PROTECT(Rf_allocVector(STRSXP, 2));
-  SET_STRING_ELT(names, 0, Rf_mkChar("code"));
-  SET_STRING_ELT(names, 1, Rf_mkChar("stacked"));
-  Rf_setAttrib(out, R_NamesSymbol, names);
-  UNPROTECT(2);
+  UNPROTECT(1);
   return out;
 }
 

@@ -2,6 +2,7 @@
 // latex_table() to turn into a data frame. The table itself stays compiled
 // into the library; this only copies it out.
 #include "r/entry.h"
+#include "r/named_list.h"
 #include "core/table/latex_table.h"
 
 SEXP LatexTable() {
@@ -66,11 +67,8 @@ void release_renderings(void* renderings) { delete static_cast<Renderings*>(rend
 
 SEXP rendering_columns(const Renderings& all) {
   const auto n = static_cast<R_xlen_t>(all.shown.size());
-  SEXP out = PROTECT(Rf_allocVector(VECSXP, 8));
-  SEXP names = PROTECT(Rf_allocVector(STRSXP, 8));
   const char* const column_names[] = {"code", "text", "source", "mode", "package", "encoding", "rows", "needs"};
-  for (int k = 0; k < 8; ++k) SET_STRING_ELT(names, k, Rf_mkChar(column_names[k]));
-  Rf_setAttrib(out, R_NamesSymbol, names);
+  SEXP out = PROTECT(named_list(8, column_names));
   SEXP codes = SET_VECTOR_ELT(out, 0, Rf_allocVector(INTSXP, n));
   SEXP texts = SET_VECTOR_ELT(out, 1, Rf_allocVector(STRSXP, n));
   SEXP sources = SET_VECTOR_ELT(out, 2, Rf_allocVector(STRSXP, n));
@@ -103,7 +101,7 @@ SEXP rendering_columns(const Renderings& all) {
     SEXP used = SET_VECTOR_ELT(row_lists, i, Rf_allocVector(INTSXP, static_cast<R_xlen_t>(r.rows.size())));
     for (std::size_t k = 0; k < r.rows.size(); ++k) INTEGER(used)[k] = static_cast<int>(r.rows[k]);
   }
-  UNPROTECT(2);
+  UNPROTECT(1);
   return out;
 }
 

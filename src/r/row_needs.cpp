@@ -16,17 +16,9 @@
 #include "core/table/latex_table.h"
 #include "r/conditions.h"
 #include "r/entry.h"
+#include "r/named_list.h"
 
 namespace {
-
-SEXP named_list(int width, const char* const* labels) {
-  SEXP out = PROTECT(Rf_allocVector(VECSXP, width));
-  SEXP names = PROTECT(Rf_allocVector(STRSXP, width));
-  for (int k = 0; k < width; ++k) SET_STRING_ELT(names, k, Rf_mkChar(labels[k]));
-  Rf_setAttrib(out, R_NamesSymbol, names);
-  UNPROTECT(2);
-  return out;
-}
 
 const char* utf8_or_empty(SEXP s) { return s == NA_STRING ? "" : Rf_translateCharUTF8(s); }
 

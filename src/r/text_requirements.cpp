@@ -11,6 +11,7 @@
 #include "core/requirements/text_needs.h"
 #include "r/conditions.h"
 #include "r/entry.h"
+#include "r/named_list.h"
 #include "r/rule_arguments.h"
 
 namespace {
@@ -27,10 +28,7 @@ SEXP answer_columns(const PreambleNeeds& answer) {
                                "for_support", "support_encoding", "lines", "support", "placeholder"};
   constexpr int width = 10;
   const auto n = static_cast<R_xlen_t>(answer.characters.size());
-  SEXP out = PROTECT(Rf_allocVector(VECSXP, width));
-  SEXP labels = PROTECT(Rf_allocVector(STRSXP, width));
-  for (int k = 0; k < width; ++k) SET_STRING_ELT(labels, k, Rf_mkChar(names[k]));
-  Rf_setAttrib(out, R_NamesSymbol, labels);
+  SEXP out = PROTECT(named_list(width, names));
   SEXP codes = SET_VECTOR_ELT(out, 0, Rf_allocVector(INTSXP, n));
   SEXP latex = SET_VECTOR_ELT(out, 1, Rf_allocVector(STRSXP, n));
   SEXP sources = SET_VECTOR_ELT(out, 2, Rf_allocVector(STRSXP, n));
@@ -54,7 +52,7 @@ SEXP answer_columns(const PreambleNeeds& answer) {
   }
   SET_VECTOR_ELT(out, 8, Rf_ScalarLogical(answer.support ? TRUE : FALSE));
   SET_VECTOR_ELT(out, 9, Rf_ScalarLogical(answer.placeholder ? TRUE : FALSE));
-  UNPROTECT(2);
+  UNPROTECT(1);
   return out;
 }
 
