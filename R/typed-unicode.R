@@ -70,3 +70,11 @@ typed_unicode_part <- function(sty_lines) {
   stopifnot(!anyNA(at), at[1] < at[2])
   sty_lines[seq_len(at[2] - at[1] - 1L) + at[1]]
 }
+
+# The preamble of text typed as UTF-8: the lines of its characters, and the
+# support package whenever one is beyond ASCII.
+typed_requirements <- function(lines, codes) {
+  support <- "\\usepackage{inkmorph}"
+  if (any(codes > 0x7F) && !support %in% lines) lines <- c(lines, support)
+  lines
+}

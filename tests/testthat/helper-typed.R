@@ -44,7 +44,7 @@ page_texts <- function(preamble, texts, dir, pdflatex = Sys.which("pdflatex")) {
 typed_comparison <- function(lines, dir, pdflatex = Sys.which("pdflatex")) {
   typed <- typed_lines(lines)
   converted <- to_latex(lines)
-  preamble <- latex_requirements(lines)
+  preamble <- latex_requirements(lines, typed = TRUE)
   compile <- group_compiler(preamble, typed, math = FALSE, file.path(dir, "typeset"), pdflatex,
                             texinputs = dirname(latex_support_path()))
   failed <- find_failures(seq_along(typed), compile)

@@ -53,8 +53,12 @@ bibliography_text <- function(bib, backend) {
     cite <- character()
     bibliography <- c("\\bibliographystyle{plain}", "\\bibliography{refs}")
   }
-  from <- if (backend == "biber") "text" else "bibtex"
-  writeLines(c("\\documentclass{article}", latex_requirements(file = source, from = from), cite, wide,
+  preamble <- if (backend == "biber") {
+    latex_requirements(file = source, typed = TRUE)
+  } else {
+    latex_requirements(file = source, from = "bibtex")
+  }
+  writeLines(c("\\documentclass{article}", preamble, cite, wide,
                "\\begin{document}", "\\nocite{*}", bibliography, "\\end{document}"),
              file.path(dir, "doc.tex"))
   run <- function(command, args) withr::with_dir(dir, system2(command, args, stdout = FALSE, stderr = FALSE))

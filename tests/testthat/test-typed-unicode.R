@@ -7,6 +7,14 @@ test_that("the package's declarations of typed characters are the converter's cu
   expect_identical(typed_unicode_part(sty), typed_unicode_declarations())
 })
 
+test_that("the preamble of typed text loads the support package whenever a character is beyond ASCII", {
+  expect_identical(latex_requirements("x \u2264 y"), character())
+  expect_identical(latex_requirements("x \u2264 y", typed = TRUE), "\\usepackage{inkmorph}")
+  expect_identical(latex_requirements("\u0416", typed = TRUE), latex_requirements("\u0416"))
+  expect_identical(latex_requirements("abc", typed = TRUE), character())
+  expect_error(latex_requirements("\u2264", typed = TRUE, inline = TRUE), class = "inkmorph_error_argument")
+})
+
 test_that("every corpus line typed raw typesets and reads back as the converted line", {
   skip_on_cran()
   skip_without_pdf_tools()
