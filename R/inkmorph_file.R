@@ -107,6 +107,15 @@
 #'   back) `output` may be the old file, or an empty or partly written new
 #'   one, and a temporary file may be left beside it. An output that is
 #'   written directly (a device or FIFO) is never flushed.
+#' @section Bibliographies:
+#' For BibTeX, convert a `.bib` with `from = "bibtex"` and take its
+#' preamble from `latex_requirements(file = ..., from = "bibtex")`. For
+#' biblatex with biber, do not convert it: biber reads the UTF-8 `.bib` as
+#' it is and writes UTF-8 into the `.bbl`, which `inkmorph.sty` prints (its
+#' declarations of typed characters; preamble from
+#' `latex_requirements(file = ..., typed = TRUE)`). See the section
+#' "Typed text and bibliographies" of [to_latex()].
+#'
 #' @section Threads:
 #' A large file (over half a megabyte, read from and written to plain
 #' files) is converted by worker threads, chunk by chunk, while the calling

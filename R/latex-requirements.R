@@ -41,6 +41,12 @@
 #'   `\makeatother`, instead of `\usepackage{inkmorph}`: a document that
 #'   uses them stands alone as one file (for a journal or arXiv). Under
 #'   hyperref they also give bookmarks the characters of the text's commands.
+#' @param typed When `TRUE`, the text is to be typed into the document as
+#'   UTF-8 (prose, pandoc's output, a `.bib` for biber) rather than
+#'   converted: `\usepackage{inkmorph}` is among the lines whenever a
+#'   character is beyond ASCII, since its declarations of typed characters
+#'   are what prints them (see [latex_support_path()]). Not with `inline`:
+#'   those declarations come with the package file only.
 #' @return A character vector of preamble lines, in the order to load them
 #'   (empty when the text needs none), or with `details = TRUE` a data frame.
 #' @export
@@ -50,12 +56,15 @@
 #' latex_requirements("Bucure\u0219ti \u2713 \u2500 \u1e17", details = TRUE)
 #' latex_requirements("abc")
 #' head(latex_requirements("\u0436", inline = TRUE))
+#' latex_requirements("x \u2264 y", typed = TRUE)
 latex_requirements <- function(x = character(), file = NULL, from = c("text", "latex", "table", "bibtex"),
-                               details = FALSE, inline = FALSE) {
+                               details = FALSE, inline = FALSE, typed = FALSE) {
   from_file <- check_text_source(!missing(x), file, required = FALSE)
   from <- rule_index(from, "from")
   check_flag(details, "details")
   check_flag(inline, "inline")
+  check_flag(typed, "typed")
+  if (typed && inline) abort_argument("typed", "FALSE when `inline` is TRUE", typed, scalar = TRUE)
   # The core reads the text once: its distinct characters, in order of
   # first appearance, with the encoding errors of to_latex() and
   # inkmorph_file(); a file is read in blocks. It then decides what they
@@ -75,6 +84,7 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
                inline_support(data.frame(latex = need$latex[inside], stringsAsFactors = FALSE),
                               list(encoding = need$support_encoding[inside]), need$placeholder))
   }
+  if (typed) lines <- typed_requirements(lines, read$code)
   if (!details) return(lines)
 
   # The core lists the table's rows first, then the characters beyond it;

@@ -18,7 +18,11 @@
 #' ...) get their meaning outside their encoding only if the document has
 #' not defined them. Under hyperref, the file `inkmorph-pu.def` beside it
 #' gives bookmarks and other PDF strings the Unicode characters of the
-#' table's commands.
+#' table's commands. It also declares, for pdfLaTeX's UTF-8 input, every
+#' character beyond ASCII that [to_latex()] prints, with the text
+#' [to_latex()] writes for it, so that UTF-8 typed into the document
+#' prints as converted text does (`\\usepackage[notyped]{inkmorph}` leaves
+#' UTF-8 input to LaTeX alone).
 #'
 #' Copy the files next to your document, or add their folder to
 #' `TEXINPUTS`; or let [latex_requirements()] (`inline = TRUE`) write the

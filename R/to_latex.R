@@ -94,6 +94,21 @@
 #' (field `element`), raised as soon as the output passes the limit rather
 #' than after building all of it.
 #'
+#' @section Typed text and bibliographies:
+#' Text need not be converted to reach a pdfLaTeX document: `inkmorph.sty`
+#' declares every character beyond ASCII that `to_latex()` prints, with the
+#' text `to_latex()` writes for it, for pdfLaTeX's UTF-8 input, so that
+#' prose typed into the document, pandoc's output and the names in biber's
+#' `.bbl` print as converted text does (the package option `notyped` turns
+#' this off). Take their preamble from [latex_requirements()] with
+#' `typed = TRUE`. For biblatex with biber, keep the `.bib` in UTF-8 as it
+#' is: biber decodes LaTeX macros back into characters, not always the
+#' right ones, and sorts UTF-8 names with the Unicode collation. For BibTeX,
+#' convert the `.bib` with `from = "bibtex"` ([inkmorph_file()]); BibTeX
+#' sorts names by their ASCII letters, so Greek, Cyrillic and Hebrew names
+#' come first, and Hebrew letters, each in its own brace group, print left
+#' to right.
+#'
 #' @section Threads:
 #' An element of a megabyte or more is converted by worker threads, cut
 #' into chunks where lines begin, with the same result as from one thread;

@@ -134,6 +134,17 @@ line). Both inherit from \code{inkmorph_error}; their fields are listed in
 interrupted; it then cleans up in the same way. The process locale is
 never changed.
 }
+\section{Bibliographies}{
+
+For BibTeX, convert a \code{.bib} with \code{from = "bibtex"} and take its
+preamble from \code{latex_requirements(file = ..., from = "bibtex")}. For
+biblatex with biber, do not convert it: biber reads the UTF-8 \code{.bib} as
+it is and writes UTF-8 into the \code{.bbl}, which \code{inkmorph.sty} prints (its
+declarations of typed characters; preamble from
+\code{latex_requirements(file = ..., typed = TRUE)}). See the section
+"Typed text and bibliographies" of \code{\link[=to_latex]{to_latex()}}.
+}
+
 \section{Threads}{
 
 A large file (over half a megabyte, read from and written to plain

@@ -9,7 +9,8 @@ latex_requirements(
   file = NULL,
   from = c("text", "latex", "table", "bibtex"),
   details = FALSE,
-  inline = FALSE
+  inline = FALSE,
+  typed = FALSE
 )
 }
 \arguments{
@@ -35,6 +36,13 @@ come as preamble lines of their own, between \verb{\\makeatletter} and
 \verb{\\makeatother}, instead of \verb{\\usepackage\{inkmorph\}}: a document that
 uses them stands alone as one file (for a journal or arXiv). Under
 hyperref they also give bookmarks the characters of the text's commands.}
+
+\item{typed}{When \code{TRUE}, the text is to be typed into the document as
+UTF-8 (prose, pandoc's output, a \code{.bib} for biber) rather than
+converted: \verb{\\usepackage\{inkmorph\}} is among the lines whenever a
+character is beyond ASCII, since its declarations of typed characters
+are what prints them (see \code{\link[=latex_support_path]{latex_support_path()}}). Not with \code{inline}:
+those declarations come with the package file only.}
 }
 \value{
 A character vector of preamble lines, in the order to load them
@@ -71,4 +79,5 @@ latex_requirements("\u0436\u1ea5", details = TRUE)
 latex_requirements("Bucure\u0219ti \u2713 \u2500 \u1e17", details = TRUE)
 latex_requirements("abc")
 head(latex_requirements("\u0436", inline = TRUE))
+latex_requirements("x \u2264 y", typed = TRUE)
 }

@@ -25,7 +25,11 @@ the one-letter commands of the script encodings (\verb{\\h}, \verb{\\m}, \verb{\
 ...) get their meaning outside their encoding only if the document has
 not defined them. Under hyperref, the file \code{inkmorph-pu.def} beside it
 gives bookmarks and other PDF strings the Unicode characters of the
-table's commands.
+table's commands. It also declares, for pdfLaTeX's UTF-8 input, every
+character beyond ASCII that \code{\link[=to_latex]{to_latex()}} prints, with the text
+\code{\link[=to_latex]{to_latex()}} writes for it, so that UTF-8 typed into the document
+prints as converted text does (\verb{\\usepackage[notyped]\{inkmorph\}} leaves
+UTF-8 input to LaTeX alone).
 }
 \details{
 Copy the files next to your document, or add their folder to

@@ -199,6 +199,23 @@ string (2^31 - 1 bytes) is an error of class \code{inkmorph_error_size}
 than after building all of it.
 }
 
+\section{Typed text and bibliographies}{
+
+Text need not be converted to reach a pdfLaTeX document: \code{inkmorph.sty}
+declares every character beyond ASCII that \code{to_latex()} prints, with the
+text \code{to_latex()} writes for it, for pdfLaTeX's UTF-8 input, so that
+prose typed into the document, pandoc's output and the names in biber's
+\code{.bbl} print as converted text does (the package option \code{notyped} turns
+this off). Take their preamble from \code{\link[=latex_requirements]{latex_requirements()}} with
+\code{typed = TRUE}. For biblatex with biber, keep the \code{.bib} in UTF-8 as it
+is: biber decodes LaTeX macros back into characters, not always the
+right ones, and sorts UTF-8 names with the Unicode collation. For BibTeX,
+convert the \code{.bib} with \code{from = "bibtex"} (\code{\link[=inkmorph_file]{inkmorph_file()}}); BibTeX
+sorts names by their ASCII letters, so Greek, Cyrillic and Hebrew names
+come first, and Hebrew letters, each in its own brace group, print left
+to right.
+}
+
 \section{Threads}{
 
 An element of a megabyte or more is converted by worker threads, cut

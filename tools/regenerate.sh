@@ -8,6 +8,9 @@
 #                                              with latex_table()
 #   inst/inkmorph.sty                          its generated part
 #                                              (tools/make-support-sty.R)
+#                                              and its declarations of typed
+#                                              characters
+#                                              (tools/make-typed-unicode.R)
 #   src/core/requirements/support_commands.h   the commands inkmorph.sty
 #                                              defines, for the core
 #                                              (tools/make-support-sty.R)
@@ -65,6 +68,7 @@ Rscript -e 'source("tests/testthat/helper-table.R")' \
 
 step "generated part of inst/inkmorph.sty"
 Rscript tools/make-support-sty.R
+Rscript tools/make-typed-unicode.R
 if ! cmp -s inst/inkmorph.sty "$work/pkg/inst/inkmorph.sty" ||
    ! cmp -s src/core/requirements/support_commands.h "$work/pkg/src/core/requirements/support_commands.h"; then
   step "inkmorph.sty changed: install again"
