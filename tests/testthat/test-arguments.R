@@ -176,7 +176,9 @@ test_that("choices match as match.arg() matches them", {
   ns <- asNamespace("inkmorph")
   expect_identical(ns$check_choice("ens", c("ensure", "ensx", "ens"), "m"), 3L)
   expect_identical(ns$check_choice(c("one", "two"), c("one", "two"), "m"), 1L)
-  expect_error(ns$check_choice("en", c("ensure", "ensx"), "m"), "`m` must be one of \"ensure\" or \"ensx\", not \"en\"",
+  expect_error(ns$check_choice("en", c("ensure", "ensx"), "m"), "`m = \"en\"` is ambiguous: it begins \"ensure\" and \"ensx\"",
+               fixed = TRUE, class = "inkmorph_error_argument")
+  expect_error(ns$check_choice("z", c("ensure", "ensx"), "m"), "`m` must be one of \"ensure\" or \"ensx\", not \"z\"",
                fixed = TRUE, class = "inkmorph_error_argument")
 })
 
