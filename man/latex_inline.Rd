@@ -8,7 +8,8 @@ latex_inline(x, ...)
 }
 \arguments{
 \item{x}{A character vector (or factor); its elements are joined with a
-space. \code{NA} is written as \code{"NA"}, as knitr writes it.}
+space. \code{NA} is written as \code{"NA"}, as knitr writes it. \code{NULL}, an empty
+vector and text that converts to nothing give empty text.}
 
 \item{...}{Settings passed on to \code{\link[=to_latex]{to_latex()}}, such as \code{math}.}
 }
