@@ -97,12 +97,18 @@ abort_inkmorph <- function(message, class, ..., .hints = NULL) {
 # latex_inline()). NULL call and name when no exported function is there.
 exported_caller <- function() {
   ns <- topenv()
-  exports <- mget(getNamespaceExports(ns), envir = ns, inherits = FALSE)
+  exports <- getNamespaceExports(ns)
   for (n in seq_len(sys.nframe())) {
     fn <- sys.function(n)
     if (!identical(environment(fn), ns)) next
-    for (name in names(exports)) {
-      if (identical(fn, exports[[name]])) return(list(call = sys.call(n), name = name))
+    call <- sys.call(n)
+    # The name the function was called by (to_latex, inkmorph::to_latex);
+    # else, as do.call() calls it, the export that it is.
+    head <- call[[1]]
+    if (is.call(head) && length(head) == 3L && as.character(head[[1]]) %in% c("::", ":::")) head <- head[[3]]
+    candidates <- if (is.name(head)) intersect(as.character(head), exports) else exports
+    for (name in candidates) {
+      if (identical(fn, get(name, envir = ns, inherits = FALSE))) return(list(call = call, name = name))
     }
   }
   list(call = NULL, name = NULL)

@@ -16,7 +16,10 @@
 #' beyond ASCII), and, at the end of the knit, once for all of them, with
 #' the support package last. The preamble of a cached chunk is saved with
 #' its cache and comes back when knitr reads the chunk from the cache, so a
-#' document with `cache = TRUE` renders the same the second time.
+#' document with `cache = TRUE` renders the same the second time. (Without
+#' the setup the preamble of each cached chunk comes back too, but only
+#' the setup merges those of several chunks into one at the end, which a
+#' document whose cached chunks convert different scripts needs.)
 #'
 #' `inkmorph.sty` and the files it reads are loaded from where the package
 #' is installed (`\usepackage{<folder>/inkmorph}`): nothing is written into

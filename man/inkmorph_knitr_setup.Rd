@@ -31,7 +31,10 @@ as UTF-8 (\code{inkmorph.sty} is loaded whenever the source holds a character
 beyond ASCII), and, at the end of the knit, once for all of them, with
 the support package last. The preamble of a cached chunk is saved with
 its cache and comes back when knitr reads the chunk from the cache, so a
-document with \code{cache = TRUE} renders the same the second time.
+document with \code{cache = TRUE} renders the same the second time. (Without
+the setup the preamble of each cached chunk comes back too, but only
+the setup merges those of several chunks into one at the end, which a
+document whose cached chunks convert different scripts needs.)
 
 \code{inkmorph.sty} and the files it reads are loaded from where the package
 is installed (\verb{\\usepackage\{<folder>/inkmorph\}}): nothing is written into

@@ -25,9 +25,10 @@ instead of reading its backslashes as Markdown escapes. Write
 \code{`r latex_inline(name)`} in the text of the document.
 }
 \details{
-The preamble the text needs is registered with knitr, and
-\code{inkmorph.sty} is copied where the document is compiled, as for
-\code{\link[=to_latex]{to_latex()}} (see its section on knitr). In a document that renders to another format
+The preamble the text needs is registered with knitr, as for
+\code{\link[=to_latex]{to_latex()}}, and \code{inkmorph.sty} is loaded from where the package is
+installed (see \code{\link[=inkmorph_knitr_setup]{inkmorph_knitr_setup()}} for cached chunks, typed prose
+and copies of the support files). In a document that renders to another format
 (HTML, Word), the text is returned as it is, unconverted, since those
 formats show Unicode themselves. Outside knitr the raw form is returned.
 }
