@@ -104,7 +104,18 @@ check_choice <- function(x, choices, arg) {
   } else {
     0L
   }
-  if (at == 0L) abort_argument(arg, paste("one of", quoted_list(choices)), x, scalar = TRUE)
+  if (at == 0L) {
+    begun <- if (is.character(x) && length(x) == 1L && !is.na(x) && nzchar(x)) {
+      choices[startsWith(choices, x)]
+    }
+    if (length(begun) > 1L) {
+      abort_inkmorph(sprintf("`%s = %s` is ambiguous: it begins %s", arg, encodeString(x, quote = "\""),
+                             quoted_list(begun, "and")),
+                     "inkmorph_error_argument", argument = arg,
+                     .hints = c(i = sprintf("Write more of the name: one of %s.", quoted_list(choices))))
+    }
+    abort_argument(arg, paste("one of", quoted_list(choices)), x, scalar = TRUE)
+  }
   at
 }
 
@@ -129,10 +140,10 @@ conversion_codes <- function(from, math, spaces, fallback) {
 }
 
 # "\"bare\", \"ensuremath\" or \"dollar\"".
-quoted_list <- function(x) {
+quoted_list <- function(x, last = "or") {
   x <- encodeString(x, quote = "\"")
   if (length(x) < 2L) return(x)
-  paste(paste(x[-length(x)], collapse = ", "), "or", x[length(x)])
+  paste(paste(x[-length(x)], collapse = ", "), last, x[length(x)])
 }
 
 # `x` and `file` are two ways of giving the text: at most one of them, or

@@ -79,12 +79,88 @@ NULL
 # Signals the package's classed errors. Called from R code and, through the
 # namespace, from the native layer, so both raise the same conditions:
 # c(class, "inkmorph_error", "error", "condition"), with the named fields
-# of `...` beside the message.
-abort_inkmorph <- function(message, class, ...) {
+# of `...` beside the message. The message is the fault on its first line
+# and, where they help, lines of hints below it (see error_hints()); the
+# call is that of the exported function the user called.
+abort_inkmorph <- function(message, class, ..., .hints = NULL) {
+  hints <- c(.hints, error_hints(message, class, list(...)))
+  caller <- exported_caller()
   condition <- structure(
     class = c(class, "inkmorph_error", "error", "condition"),
-    list(message = message, call = NULL, ...)
+    list(message = paste(c(message, format_hints(hints)), collapse = "\n"), call = caller$call, ...)
   )
-  stop(condition)
+  signal_inkmorph_error(condition, caller$name)
 }
 
+# The frame of the exported function that the user called: the outermost
+# one on the stack (to_latex() called by latex_inline() is reported as
+# latex_inline()). NULL call and name when no exported function is there.
+exported_caller <- function() {
+  ns <- topenv()
+  exports <- getNamespaceExports(ns)
+  for (n in seq_len(sys.nframe())) {
+    fn <- sys.function(n)
+    if (!identical(environment(fn), ns)) next
+    call <- sys.call(n)
+    # The name the function was called by (to_latex, inkmorph::to_latex);
+    # else, as do.call() calls it, the export that it is.
+    head <- call[[1]]
+    if (is.call(head) && length(head) == 3L && as.character(head[[1]]) %in% c("::", ":::")) head <- head[[3]]
+    candidates <- if (is.name(head)) intersect(as.character(head), exports) else exports
+    for (name in candidates) {
+      if (identical(fn, get(name, envir = ns, inherits = FALSE))) return(list(call = call, name = name))
+    }
+  }
+  list(call = NULL, name = NULL)
+}
+
+# The hints that errors of a class always get, below the first line, as
+# named bullets: "x" for what is wrong, "i" for what to do. A caller adds
+# its own with `.hints`.
+error_hints <- function(message, class, fields) {
+  if (identical(class, "inkmorph_error_unmapped") && is.numeric(fields$code)) {
+    fallbacks <- setdiff(rule_choices("fallback"), "error")
+    return(c(
+      x = sprintf("The character is %s (U+%04X).", encodeString(intToUtf8(fields$code), quote = "\""),
+                  as.integer(fields$code)),
+      i = sprintf(paste("Set `fallback` to %s to write something else for such characters,",
+                        "or typeset the text with a Unicode engine (XeLaTeX or LuaLaTeX) and a font that has them."),
+                  quoted_list(fallbacks))
+    ))
+  }
+  if (identical(class, "inkmorph_error_encoding") && startsWith(message, "invalid UTF-8")) {
+    return(c(i = "Convert the text to UTF-8 first, for example with `iconv(x, from = \"latin1\", to = \"UTF-8\")` or `readLines(encoding = ...)`."))
+  }
+  if (identical(class, "inkmorph_error_internal")) {
+    return(c(i = "This is a fault of inkmorph; please report it with the call that raised it."))
+  }
+  NULL
+}
+
+# Bullets as cli writes them: a symbol, a space, the text.
+format_hints <- function(hints) {
+  if (!length(hints)) return(character())
+  utf8 <- isTRUE(l10n_info()[["UTF-8"]])
+  symbols <- if (utf8) c(x = "\u2716", i = "\u2139", v = "\u2714") else c(x = "x", i = "i", v = "v")
+  paste(symbols[names(hints)], hints)
+}
+
+# Signals `condition` to the handlers on the stack (tryCatch(), testthat,
+# knitr); when none takes it, prints it as
+#
+#   Error in `to_latex()`:
+#   ! `x` must be a character vector, not a double vector
+#
+# and stops without R printing it a second time. The condition that stops
+# is not an "error", so that calling handlers do not see it twice.
+signal_inkmorph_error <- function(condition, name) {
+  signalCondition(condition)
+  header <- if (is.null(name)) "Error:" else sprintf("Error in `%s()`:", name)
+  cat(header, "\n! ", conditionMessage(condition), "\n", sep = "", file = stderr())
+  fallback <- structure(class = c("inkmorph_unhandled", "condition"),
+                        list(message = conditionMessage(condition), call = conditionCall(condition),
+                             parent = condition))
+  old <- options(show.error.messages = FALSE)
+  on.exit(options(old))
+  stop(fallback)
+}

@@ -13,8 +13,9 @@
 #' @section Preparing a document:
 #' * [latex_requirements()] gives the preamble lines that converted text
 #'   needs.
-#' * [latex_support_path()] locates `inkmorph.sty`, the support package that
-#'   those lines load.
+#' * [latex_support_files()] lists (or copies) the support files that those
+#'   lines load, `inkmorph.sty` first; [latex_support_path()] locates
+#'   `inkmorph.sty` alone.
 #' * [unmapped()] lists the characters that have no row and stay as they
 #'   are.
 #' * [latex_table()] returns the whole table as a data frame.
@@ -28,6 +29,8 @@
 #' @section Knitr, R Markdown and tables:
 #' * [to_latex()] also converts the text columns of a data frame, and
 #'   factors; inside a knitr document it registers the preamble it needs.
+#' * [inkmorph_knitr_setup()], called in the setup chunk, registers the
+#'   preamble for typed prose too and keeps it across knitr's cache.
 #' * [latex_inline()] writes converted text inline in R Markdown.
 #' * [latex_rendering()] shows what each character becomes and why.
 #' * [texlive_packages()] names the TeX Live packages a preamble needs.

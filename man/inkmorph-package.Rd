@@ -23,8 +23,9 @@ output only when the whole conversion has succeeded.
 \itemize{
 \item \code{\link[=latex_requirements]{latex_requirements()}} gives the preamble lines that converted text
 needs.
-\item \code{\link[=latex_support_path]{latex_support_path()}} locates \code{inkmorph.sty}, the support package that
-those lines load.
+\item \code{\link[=latex_support_files]{latex_support_files()}} lists (or copies) the support files that those
+lines load, \code{inkmorph.sty} first; \code{\link[=latex_support_path]{latex_support_path()}} locates
+\code{inkmorph.sty} alone.
 \item \code{\link[=unmapped]{unmapped()}} lists the characters that have no row and stay as they
 are.
 \item \code{\link[=latex_table]{latex_table()}} returns the whole table as a data frame.
@@ -44,6 +45,8 @@ character of each string is in a character class (see \link{char_classes}).
 \itemize{
 \item \code{\link[=to_latex]{to_latex()}} also converts the text columns of a data frame, and
 factors; inside a knitr document it registers the preamble it needs.
+\item \code{\link[=inkmorph_knitr_setup]{inkmorph_knitr_setup()}}, called in the setup chunk, registers the
+preamble for typed prose too and keeps it across knitr's cache.
 \item \code{\link[=latex_inline]{latex_inline()}} writes converted text inline in R Markdown.
 \item \code{\link[=latex_rendering]{latex_rendering()}} shows what each character becomes and why.
 \item \code{\link[=texlive_packages]{texlive_packages()}} names the TeX Live packages a preamble needs.

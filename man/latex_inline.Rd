@@ -8,7 +8,8 @@ latex_inline(x, ...)
 }
 \arguments{
 \item{x}{A character vector (or factor); its elements are joined with a
-space. \code{NA} is written as \code{"NA"}, as knitr writes it.}
+space. \code{NA} is written as \code{"NA"}, as knitr writes it. \code{NULL}, an empty
+vector and text that converts to nothing give empty text.}
 
 \item{...}{Settings passed on to \code{\link[=to_latex]{to_latex()}}, such as \code{math}.}
 }
@@ -24,9 +25,10 @@ instead of reading its backslashes as Markdown escapes. Write
 \code{`r latex_inline(name)`} in the text of the document.
 }
 \details{
-The preamble the text needs is registered with knitr, and
-\code{inkmorph.sty} is copied where the document is compiled, as for
-\code{\link[=to_latex]{to_latex()}} (see its section on knitr). In a document that renders to another format
+The preamble the text needs is registered with knitr, as for
+\code{\link[=to_latex]{to_latex()}}, and \code{inkmorph.sty} is loaded from where the package is
+installed (see \code{\link[=inkmorph_knitr_setup]{inkmorph_knitr_setup()}} for cached chunks, typed prose
+and copies of the support files). In a document that renders to another format
 (HTML, Word), the text is returned as it is, unconverted, since those
 formats show Unicode themselves. Outside knitr the raw form is returned.
 }

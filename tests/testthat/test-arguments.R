@@ -31,6 +31,9 @@ wrong_values$text <- Filter(function(w) !is.factor(w[[1]]) && !identical(w[[1]],
 wrong_values$nonempty <- c(wrong_values$character, list(list(character(), "an empty character vector")))
 # A `file` of NULL means "no file", so it is no wrong value there.
 wrong_values$path <- Filter(function(w) !is.null(w[[1]]), wrong_values$string)
+wrong_values$dir <- wrong_values$path
+# latex_inline() takes NULL as empty text.
+wrong_values$inline <- Filter(function(w) !is.null(w[[1]]), wrong_values$text)
 wrong_values$codes <- list(
   list(NULL, "NULL"), list(factor("a"), "a factor"), list(list(1), "a list"),
   list(TRUE, "a logical vector"), list(as.raw(1), "a raw vector")
@@ -42,6 +45,8 @@ must_be <- c(
   nonempty = "a character vector with at least one element",
   string = "a string",
   path = "a string",
+  dir = "a string",
+  inline = "a character vector",
   flag = "TRUE or FALSE",
   codes = "a character vector or a numeric vector of code points"
 )
@@ -62,7 +67,7 @@ argument_table <- function(input, output) {
     to_latex = list(good = list(x = "a", from = "text", math = "bare", spaces = "bare", fallback = "keep"),
                     kinds = c(x = "text", from = "from", math = "math", spaces = "spaces",
                               fallback = "fallback")),
-    latex_inline = list(good = list(x = "a"), kinds = c(x = "text")),
+    latex_inline = list(good = list(x = "a"), kinds = c(x = "inline")),
     texlive_packages = list(good = list(preamble = "\\usepackage{amsmath}", per_line = FALSE),
                             kinds = c(preamble = "character", per_line = "flag")),
     inkmorph = list(good = list(x = "a"), kinds = c(x = "nonempty")),
@@ -81,7 +86,10 @@ argument_table <- function(input, output) {
     latex_requirements = list(good = list(file = input), kinds = c(file = "path")),
     latex_table = list(good = list(), kinds = character()),
     inkmorph_threads = list(good = list(verbose = FALSE), kinds = c(verbose = "flag")),
-    latex_support_path = list(good = list(), kinds = character())
+    latex_support_path = list(good = list(), kinds = character()),
+    latex_support_files = list(good = list(dir = NULL, overwrite = TRUE), kinds = c(overwrite = "flag")),
+    latex_support_files = list(good = list(dir = tempfile("support")), kinds = c(dir = "dir")),
+    inkmorph_knitr_setup = list(good = list(copy = FALSE), kinds = c(copy = "flag"))
   ), predicates)
 }
 
@@ -178,7 +186,9 @@ test_that("choices match as match.arg() matches them", {
   ns <- asNamespace("inkmorph")
   expect_identical(ns$check_choice("ens", c("ensure", "ensx", "ens"), "m"), 3L)
   expect_identical(ns$check_choice(c("one", "two"), c("one", "two"), "m"), 1L)
-  expect_error(ns$check_choice("en", c("ensure", "ensx"), "m"), "`m` must be one of \"ensure\" or \"ensx\", not \"en\"",
+  expect_error(ns$check_choice("en", c("ensure", "ensx"), "m"), "`m = \"en\"` is ambiguous: it begins \"ensure\" and \"ensx\"",
+               fixed = TRUE, class = "inkmorph_error_argument")
+  expect_error(ns$check_choice("z", c("ensure", "ensx"), "m"), "`m` must be one of \"ensure\" or \"ensx\", not \"z\"",
                fixed = TRUE, class = "inkmorph_error_argument")
 })
 

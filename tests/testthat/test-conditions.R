@@ -94,3 +94,24 @@ test_that("a file that cannot be read is a file error named after its errno", {
   withr::local_envvar(HOME = dir)
   expect_identical(catch(latex_requirements(file = "~/missing.txt"))$path, missing)
 })
+
+test_that("an error names the exported function the user called and prints as cli does", {
+  cases <- list(
+    list(quote(to_latex(1)), "to_latex"),
+    list(quote(latex_inline(1)), "latex_inline"),
+    list(quote(latex_requirements("a", from = "t")), "latex_requirements"),
+    list(quote(to_latex(data.frame(a = "\u4e2d"), fallback = "error")), "to_latex")
+  )
+  for (case in cases) {
+    cnd <- catch(eval(case[[1]], asNamespace("inkmorph")))
+    expect_s3_class(cnd, "inkmorph_error")
+    expect_identical(conditionCall(cnd)[[1]], as.name(case[[2]]), label = deparse(case[[1]]))
+  }
+  # An error that no handler takes is printed once, headed by the call.
+  out <- suppressWarnings(system2(file.path(R.home("bin"), "Rscript"),
+                                  c("-e", shQuote("inkmorph::to_latex('a', from = 't')")),
+                                  stdout = TRUE, stderr = TRUE, env = "LC_ALL=C"))
+  expect_identical(as.vector(out), c("Error in `to_latex()`:", "! `from = \"t\"` is ambiguous: it begins \"text\" and \"table\"",
+                          "i Write more of the name: one of \"text\", \"latex\", \"table\" or \"bibtex\".",
+                          "Execution halted"))
+})

@@ -88,7 +88,10 @@ test_that("the fallback decides what a character without a text becomes", {
   expect_identical(convert_rules(x, fallback = "drop"), c("ok", "a"))
   err <- tryCatch(convert_rules(c("ok", "a\nb\u0679"), fallback = "error"), inkmorph_error_unmapped = identity)
   expect_s3_class(err, "inkmorph_error_unmapped")
-  expect_identical(conditionMessage(err), "no LaTeX text for U+0679 in element 2 of `x` at byte 4")
+  message <- strsplit(conditionMessage(err), "\n", fixed = TRUE)[[1]]
+  expect_identical(message[1], "no LaTeX text for U+0679 in element 2 of `x` at byte 4")
+  expect_match(message[2], "The character is \"\u0679\" (U+0679).", fixed = TRUE)
+  expect_match(message[3], "`fallback`", fixed = TRUE)
   expect_identical(list(err$element, err$code, err$byte, err$line, err$path),
                    list(2L, 0x679L, 4, 2, NA_character_))
   # The file door stops too and leaves no output behind.

@@ -27,6 +27,10 @@ test_that("latex_inline() wraps converted text in pandoc's raw LaTeX form", {
   # through) is padded with a space, which pandoc removes.
   expect_identical(raw_text(inkmorph:::raw_latex_span("`a`")), "`` `a` ``{=latex}")
   expect_error(latex_inline(1), class = "inkmorph_error_argument")
+  # Nothing to write is empty text, not an empty code span.
+  for (empty in list(NULL, character(), "", "\u200f")) {
+    expect_identical(raw_text(latex_inline(empty)), "", label = deparse(empty))
+  }
 })
 
 # Knits `lines` (an .Rnw document, which knitr renders to LaTeX) in a fresh
@@ -59,11 +63,12 @@ test_that("in a LaTeX knit, the preamble of all text converted so far is registe
   ))
   lines <- dependency_lines(knitted$meta)
   ours <- setdiff(lines, "\\usepackage{booktabs}")
-  expect_identical(ours, latex_requirements(paste(greek, russian)))
+  # inkmorph.sty is loaded from the installed package: nothing is copied.
+  installed <- sprintf("\\usepackage{%s/inkmorph}", dirname(latex_support_files()[1]))
+  expect_identical(ours, sub("\\usepackage{inkmorph}", installed, latex_requirements(paste(greek, russian)), fixed = TRUE))
   expect_true("\\usepackage{booktabs}" %in% lines)
-  expect_identical(lines[length(lines)], "\\usepackage{inkmorph}")
-  expect_identical(unname(tools::md5sum(file.path(knitted$dir, "inkmorph.sty"))),
-                   unname(tools::md5sum(latex_support_path())))
+  expect_identical(lines[length(lines)], installed)
+  expect_identical(dir_listing(knitted$dir), character())
 })
 
 test_that("outside a LaTeX knit nothing is registered or copied", {
@@ -81,14 +86,24 @@ test_that("outside a LaTeX knit nothing is registered or copied", {
   expect_false(file.exists(file.path(dir, "inkmorph.sty")))
 })
 
-test_that("a different inkmorph.sty beside the document is kept, with a warning", {
+test_that("copies are made only when asked for, and a different inkmorph.sty beside the document is kept", {
   skip_if_not_installed("knitr")
   skip_if_not_installed("rmarkdown")
+  dir <- withr::local_tempdir()
+  knitted <- withr::with_dir(dir, knitr::knit(
+    text = c("<<>>=", "inkmorph::inkmorph_knitr_setup(copy = TRUE)", "x <- inkmorph::to_latex('\u0436')", "@"),
+    quiet = TRUE, envir = new.env()))
+  lines <- dependency_lines(knitr::knit_meta(class = "latex_dependency", clean = TRUE))
+  expect_identical(lines[length(lines)], "\\usepackage{inkmorph}")
+  expect_identical(unname(tools::md5sum(file.path(dir, basename(latex_support_files())))),
+                   unname(tools::md5sum(latex_support_files())))
+
   dir <- withr::local_tempdir()
   writeLines("% my own copy", file.path(dir, "inkmorph.sty"))
   withr::with_dir(dir, expect_warning(
     # warning = NA: the chunk's warnings go to R, not into the document.
-    knitr::knit(text = c("<<warning=NA>>=", "x <- inkmorph::to_latex('\u00e9')", "@"),
+    knitr::knit(text = c("<<warning=NA>>=", "inkmorph::inkmorph_knitr_setup(copy = TRUE)",
+                         "x <- inkmorph::to_latex('\u0436')", "@"),
                 quiet = TRUE, envir = new.env()),
     "left as it is"
   ))
@@ -125,8 +140,8 @@ test_that("the vignette knits to a PDF whose table and inline text read back as 
   tex <- readLines(file.path(dir, "doc.tex"), encoding = "UTF-8")
   tex <- tex[seq_len(grep("\\begin{document}", tex, fixed = TRUE)[1])]
   at <- function(pattern) grep(pattern, tex, fixed = TRUE)
-  expect_length(at("\\usepackage{inkmorph}"), 1L)
-  expect_true(all(at("{fontenc}") < at("\\usepackage{inkmorph}")))
+  expect_length(at("/inkmorph}"), 1L)
+  expect_true(all(at("{fontenc}") < at("/inkmorph}")))
 })
 
 test_that("texlive_packages() names a package for every line of the whole table's preamble", {
@@ -181,10 +196,8 @@ test_that("with intermediates_dir and output_dir elsewhere, nothing is written b
   expect_true(file.exists(pdf))
   # LaTeX's own files aside, the document's folder holds the document alone.
   expect_identical(grep("[.](aux|log)$", dir_listing(dirname(rmd)), value = TRUE, invert = TRUE), "report.Rmd")
-  mid <- normalizePath(file.path(dir, "mid"), "/")
-  expect_identical(unname(tools::md5sum(file.path(mid, "inkmorph.sty"))), unname(tools::md5sum(latex_support_path())))
   tex <- readLines(file.path(dir, "out", "report.tex"), encoding = "UTF-8")
-  expect_true(paste0("\\usepackage{", mid, "/inkmorph}") %in% tex)
+  expect_true(paste0("\\usepackage{", dirname(latex_support_files()[1]), "/inkmorph}") %in% tex)
 })
 
 test_that("a folder where the support files cannot be written never stops the knit", {
@@ -205,4 +218,48 @@ test_that("a folder where the support files cannot be written never stops the kn
   expect_match(md, "to_latex", fixed = TRUE)
   expect_identical(dir_listing(dir), character())
   knitr::knit_meta(clean = TRUE)
+})
+
+# An R Markdown document whose conversions sit in cached chunks, with prose
+# typed in a script that no conversion uses (Greek).
+cached_document <- function(dir, setup) {
+  lines <- c("---", "output: pdf_document", "---", "", "```{r setup, include = FALSE}",
+             "knitr::opts_chunk$set(cache = TRUE, echo = FALSE)",
+             if (setup) "inkmorph::inkmorph_knitr_setup()", "```", "",
+             "```{r names}",
+             "people <- data.frame(name = inkmorph::to_latex(c('\u0424\u0451\u0434\u043e\u0440', 'Nguy\u1ec5n Du')))",
+             "```", "",
+             "```{r table}",
+             "knitr::kable(people, format = 'latex', escape = FALSE)",
+             "```", "",
+             if (setup) "Typed: \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac, Tr\u01b0\u1eddng.")
+  rmd <- file.path(dir, "doc.Rmd")
+  writeLines(enc2utf8(lines), rmd, useBytes = TRUE)
+  rmd
+}
+
+test_that("a document with cached chunks renders the same three times, and nothing is copied beside it", {
+  skip_on_cran()
+  skip_if_not_installed("rmarkdown")
+  skip_if_not_installed("knitr")
+  skip_if_not(rmarkdown::pandoc_available(), "pandoc is not available")
+  skip_without_pdf_tools()
+  for (setup in c(TRUE, FALSE)) {
+    dir <- withr::local_tempdir()
+    rmd <- cached_document(dir, setup)
+    texts <- lapply(1:3, function(i) {
+      out <- file.path(dir, paste0("out", i))
+      pdf <- rmarkdown::render(rmd, output_dir = out, intermediates_dir = out, envir = new.env(), quiet = TRUE)
+      pdf_lines(pdf)
+    })
+    label <- if (setup) "with the setup" else "without the setup"
+    expect_identical(texts[[2]], texts[[1]], label = label)
+    expect_identical(texts[[3]], texts[[1]], label = label)
+    text <- paste(texts[[1]], collapse = " ")
+    for (word in c("\u0424\u0451\u0434\u043e\u0440", "Nguy\u1ec5n Du", if (setup) c("\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", "Tr\u01b0\u1eddng"))) {
+      expect_true(grepl(word, nfc(text), fixed = TRUE), label = paste(label, word))
+    }
+    # The source folder holds the document and knitr's cache, nothing else.
+    expect_identical(setdiff(dir_listing(dir), c("out1", "out2", "out3")), c("doc.Rmd", "doc_cache"), label = label)
+  }
 })
