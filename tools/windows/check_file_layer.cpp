@@ -183,6 +183,12 @@ int main(int argc, char** argv) {
     const FileJobResult& second = convert(input, fresh);
     report(second.outcome == FileOutcome::Done && read_file(fresh) == OUTPUT_TEXT, "write a new file",
            outcome_text(second));
+    // The input itself as the output: read to its end, then replaced.
+    const std::string same = dir + "\\same.txt";
+    write_file(same, INPUT_TEXT);
+    const FileJobResult& itself = convert(same, same);
+    report(itself.outcome == FileOutcome::Done && read_file(same) == OUTPUT_TEXT && temporaries_in(dir).empty(),
+           "the input itself as the output", outcome_text(itself));
     // A relative path with forward slashes, as R users write them.
     SetCurrentDirectoryW(wide(dir).c_str());
     const FileJobResult& relative = convert("input.txt", "./sub/../relative.tex");

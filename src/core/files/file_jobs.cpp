@@ -238,7 +238,7 @@ void run_file_job(const char* input_path, const char* doing, FileJobResult* resu
     InputFile input;
     const int open_error = open_input(input_path, &input);
     if (open_error != 0) return fail_file(result, "open", input_path, open_error);
-    job(static_cast<const InputFile&>(input));
+    job(input);
   } catch (const std::bad_alloc&) {
     fail(result, FileOutcome::OutOfMemory, "out of memory while %s '%s'", doing, input_path);
   } catch (...) {
@@ -453,7 +453,7 @@ bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool
 void convert_file(const char* input_path, const char* output_path, const ConversionRules& rules,
                   InterruptCheck interrupted, void* context, FileJobResult* result,
                   bool durable, unsigned threads) noexcept {
-  run_file_job(input_path, "converting", result, [&](const InputFile& input) {
+  run_file_job(input_path, "converting", result, [&](InputFile& input) {
     OutputFile output;
     output.set_wait_check(interrupted, context);
     const auto failed = [&](const OutputFailure& failure) {
@@ -480,7 +480,9 @@ void convert_file(const char* input_path, const char* output_path, const Convers
         const bool converted =
             convert_in_chunks(input, input_path, pool, output, interrupted, context, result, failed, &started);
         if (started) {
-          if (!converted || failed(output.commit())) return;
+          if (!converted) return;
+          input.close();  // read to its end; Windows replaces no file that is open
+          if (failed(output.commit())) return;
           result->outcome = FileOutcome::Done;
           return;
         }
@@ -508,6 +510,7 @@ void convert_file(const char* input_path, const char* output_path, const Convers
       return;
     }
     if (pending > 0 && failed(sink.submit(pending))) return;
+    input.close();  // read to its end; Windows replaces no file that is open
     if (failed(output.commit())) return;
     result->outcome = FileOutcome::Done;
   });

@@ -21,7 +21,10 @@ struct InputFile {
   InputFile() = default;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
-  ~InputFile();
+  ~InputFile() { close(); }
+  // Closes the input once it is read, before the output replaces it (which
+  // may be the same file).
+  void close() noexcept;
 };
 
 // Opens the input without blocking (an open of a FIFO would wait for a

@@ -10,8 +10,9 @@
 
 #include <cerrno>
 
-InputFile::~InputFile() {
-  if (fd >= 0) close(fd);
+void InputFile::close() noexcept {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
 }
 
 int open_input(const char* path, InputFile* input) noexcept {

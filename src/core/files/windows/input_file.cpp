@@ -22,8 +22,9 @@ constexpr DWORD READ_PIECE_MAX = 1u << 30;
 
 }  // namespace
 
-InputFile::~InputFile() {
+void InputFile::close() noexcept {
   if (fd >= 0) _close(fd);
+  fd = -1;
 }
 
 int open_input(const char* path, InputFile* input) noexcept {
