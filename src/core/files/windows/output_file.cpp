@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "core/files/temporary_name.h"
 #include "core/files/windows/windows_paths.h"
