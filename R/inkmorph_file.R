@@ -116,6 +116,40 @@
 #' `latex_requirements(file = ..., typed = TRUE)`). See the section
 #' "Typed text and bibliographies" of [to_latex()].
 #'
+#' @section Windows:
+#' Paths are taken as UTF-8 and opened by their wide (UTF-16) form with the
+#' `\\?\` prefix, so that names the session's code page cannot spell and
+#' paths longer than 260 characters work.
+#'
+#' With `durable = TRUE` the temporary file is flushed to disk
+#' (`FlushFileBuffers()`) before it is moved over `output` by
+#' `MoveFileExW()` with `MOVEFILE_WRITE_THROUGH`, which returns only once
+#' the move is on the disk. NTFS journals the move, so after a crash of the
+#' system or a power loss `output` is the old file or the complete new one,
+#' and once the call has returned it is the new one. With `FALSE` the flush
+#' is skipped (the move still writes through). As everywhere, a drive whose
+#' own write cache is not protected against power loss may lose what it
+#' reported as written.
+#'
+#' A target that another program holds open without sharing it for writing
+#' and deleting (an editor, a PDF viewer, a virus scanner at that moment)
+#' is refused with `inkmorph_error_EBUSY` (a sharing violation) before
+#' anything is written, or when the move is refused because the program
+#' opened it meanwhile; the target is left as it was and the temporary file
+#' removed. A read-only target is refused (`inkmorph_error_EACCES`), as is
+#' a target with other hard links (`inkmorph_error_EMLINK`). The
+#' replacement keeps the target's attributes (hidden, system, archive, not
+#' indexed) and an access control list set on the file itself; one
+#' inherited from the folder is inherited by the new file alike.
+#'
+#' `NUL`, `CON` (the console) and named pipes (`\\.\pipe\NAME`) are written
+#' in place, as is a file that the process's standard output or error is
+#' redirected to. A device name that Windows reserves, used as a file name
+#' (`AUX`, `PRN`, `COM1` to `COM9`, `LPT1` to `LPT9`, `CON` or `NUL` with
+#' an extension or in a folder), is refused with `inkmorph_error_EINVAL`. A
+#' write into a pipe whose reader does not read cannot be interrupted, and
+#' a temporary file left by a process that was killed is not removed by
+#' later conversions.
 #' @section Threads:
 #' A large file (over half a megabyte, read from and written to plain
 #' files) is converted by worker threads, chunk by chunk, while the calling

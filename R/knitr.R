@@ -140,7 +140,7 @@ knitr_intermediates_dir <- function(dir) {
   out <- tryCatch(concord$get("outfile"), error = function(e) NULL)
   if (!is.character(out) || length(out) != 1L || is.na(out)) return(NULL)
   apart <- normalizePath(dirname(file.path(dir, out)), "/", mustWork = FALSE)
-  if (grepl("^/", out)) apart <- normalizePath(dirname(out), "/", mustWork = FALSE)
+  if (grepl("^(/|[A-Za-z]:[/\\\\])", out)) apart <- normalizePath(dirname(out), "/", mustWork = FALSE)
   if (!dir.exists(apart) || identical(apart, normalizePath(dir, "/", mustWork = FALSE))) return(NULL)
   if (!tex_safe_path(apart)) return(NULL)
   apart

@@ -145,6 +145,43 @@ declarations of typed characters; preamble from
 "Typed text and bibliographies" of \code{\link[=to_latex]{to_latex()}}.
 }
 
+\section{Windows}{
+Paths are taken as UTF-8 and opened by their wide (UTF-16) form with the
+\code{\\\\?\\} prefix, so that names the session's code page cannot spell
+and paths longer than 260 characters work.
+
+With \code{durable = TRUE} the temporary file is flushed to disk
+(\code{FlushFileBuffers()}) before it is moved over \code{output} by
+\code{MoveFileExW()} with \code{MOVEFILE_WRITE_THROUGH}, which returns
+only once the move is on the disk. NTFS journals the move, so after a
+crash of the system or a power loss \code{output} is the old file or the
+complete new one, and once the call has returned it is the new one. With
+\code{FALSE} the flush is skipped (the move still writes through). As
+everywhere, a drive whose own write cache is not protected against power
+loss may lose what it reported as written.
+
+A target that another program holds open without sharing it for writing
+and deleting (an editor, a PDF viewer, a virus scanner at that moment)
+is refused with \code{inkmorph_error_EBUSY} (a sharing violation) before
+anything is written, or when the move is refused because the program
+opened it meanwhile; the target is left as it was and the temporary file
+removed. A read-only target is refused (\code{inkmorph_error_EACCES}),
+as is a target with other hard links (\code{inkmorph_error_EMLINK}). The
+replacement keeps the target's attributes (hidden, system, archive, not
+indexed) and an access control list set on the file itself; one
+inherited from the folder is inherited by the new file alike.
+
+\code{NUL}, \code{CON} (the console) and named pipes
+(\code{\\\\.\\pipe\\NAME}) are written in place, as is a file that the
+process's standard output or error is redirected to. A device name that
+Windows reserves, used as a file name (\code{AUX}, \code{PRN},
+\code{COM1} to \code{COM9}, \code{LPT1} to \code{LPT9}, \code{CON} or
+\code{NUL} with an extension or in a folder), is refused with
+\code{inkmorph_error_EINVAL}. A write into a pipe whose reader does not
+read cannot be interrupted, and a temporary file left by a process that
+was killed is not removed by later conversions.
+}
+
 \section{Threads}{
 
 A large file (over half a megabyte, read from and written to plain

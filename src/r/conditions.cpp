@@ -1,11 +1,12 @@
 #include "r/conditions.h"
 
 #include <R_ext/Utils.h>
-#include <langinfo.h>
 
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+
+#include "core/utf8/locale_text.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void raise_element_encoding_error(R_xlen_t index, const unsigned char* text, std
 }
 
 void raise_native_encoding_error(R_xlen_t index, const unsigned char* text, std::uint64_t offset) {
-  const char* codeset = nl_langinfo(CODESET);
+  const char* codeset = locale_codeset_name();
   char message[512];
   std::snprintf(message, sizeof message,
                 "element %lld of `x` is not valid in the native encoding of the session (%s) at byte %llu; "

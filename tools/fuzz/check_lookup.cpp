@@ -241,6 +241,14 @@ int main() {
   check_lookup();
   check_fast_paths();
   check_marks();
+#ifdef CHECK_LOOKUP_WITHOUT_C_UTF8
+  // MinGW-w64's C library (msvcrt) has no UTF-8 locale to compare with.
+  std::printf("check_lookup: the decoding part is not run: this C library has no UTF-8 locale\n");
+  if (failures == 0) {
+    std::printf("check_lookup: %d rows; the lookup, the fast paths and the mark bitmap agree\n", LATEX_TABLE_SIZE);
+  }
+  return failures != 0;
+#endif
   check_decoding();
   if (failures != 0) {
     std::fprintf(stderr, "check_lookup: %d failures\n", failures);

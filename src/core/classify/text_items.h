@@ -153,7 +153,7 @@ class ClassificationInWorkers {
   void finish() noexcept {
     for (unsigned k = 0; k < parts_; ++k) {
       if (started_[k]) {
-        pthread_join(threads_[k], nullptr);
+        join_worker_thread(threads_[k]);
       } else {
         classify_text_items_part<Class>(&work_, k);
       }
@@ -174,7 +174,7 @@ class ClassificationInWorkers {
   TextItemsWork<Class> work_{};
   unsigned parts_ = 0;
   Run runs_[MAX_PARTS];
-  pthread_t threads_[MAX_PARTS];
+  WorkerThread threads_[MAX_PARTS];
   bool started_[MAX_PARTS] = {};
 };
 

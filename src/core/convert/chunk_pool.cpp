@@ -39,8 +39,8 @@ ChunkPool::ChunkPool(const ConversionRules& rules, unsigned slots, std::size_t i
 ChunkPool::~ChunkPool() {
   stop();
   if (ready_) {
-    pthread_cond_destroy(&changed_);
-    pthread_mutex_destroy(&lock_);
+    thread_signal_destroy(&changed_);
+    thread_lock_destroy(&lock_);
   }
   for (unsigned i = 0; i < slot_count_; ++i) std::free(chunks_[i].output);
   delete[] chunks_;
@@ -50,80 +50,80 @@ ChunkPool::~ChunkPool() {
 
 unsigned ChunkPool::start(unsigned workers) noexcept {
   if (workers == 0) return 0;
-  if (pthread_mutex_init(&lock_, nullptr) != 0) return 0;
-  if (pthread_cond_init(&changed_, nullptr) != 0) {
-    pthread_mutex_destroy(&lock_);
+  if (!thread_lock_init(&lock_)) return 0;
+  if (!thread_signal_init(&changed_)) {
+    thread_lock_destroy(&lock_);
     return 0;
   }
   ready_ = true;
-  threads_ = new (std::nothrow) pthread_t[workers];
+  threads_ = new (std::nothrow) WorkerThread[workers];
   if (threads_ == nullptr) return 0;
   while (running_ < workers && start_worker_thread(&threads_[running_], &ChunkPool::run, this)) ++running_;
   return running_;
 }
 
 void ChunkPool::submit() noexcept {
-  pthread_mutex_lock(&lock_);
+  thread_lock(&lock_);
   chunk(submitted_).converted = false;
   ++submitted_;
-  pthread_cond_broadcast(&changed_);
-  pthread_mutex_unlock(&lock_);
+  thread_signal_broadcast(&changed_);
+  thread_unlock(&lock_);
 }
 
 Chunk& ChunkPool::take(std::uint64_t n) noexcept {
   Chunk& wanted = chunk(n);
-  pthread_mutex_lock(&lock_);
-  while (!wanted.converted) pthread_cond_wait(&changed_, &lock_);
-  pthread_mutex_unlock(&lock_);
+  thread_lock(&lock_);
+  while (!wanted.converted) thread_signal_wait(&changed_, &lock_);
+  thread_unlock(&lock_);
   return wanted;
 }
 
 void ChunkPool::halt() noexcept {
   if (!ready_) return;
-  pthread_mutex_lock(&lock_);
+  thread_lock(&lock_);
   halted_ = true;
-  pthread_cond_broadcast(&changed_);
-  pthread_mutex_unlock(&lock_);
+  thread_signal_broadcast(&changed_);
+  thread_unlock(&lock_);
 }
 
 void ChunkPool::stop() noexcept {
   if (running_ == 0) return;
   halt();
-  for (unsigned i = 0; i < running_; ++i) pthread_join(threads_[i], nullptr);
+  for (unsigned i = 0; i < running_; ++i) join_worker_thread(threads_[i]);
   running_ = 0;
 }
 
 bool ChunkPool::wait_for_slot() noexcept {
-  pthread_mutex_lock(&lock_);
-  while (!halted_ && submitted_ - released_ >= slot_count_) pthread_cond_wait(&changed_, &lock_);
+  thread_lock(&lock_);
+  while (!halted_ && submitted_ - released_ >= slot_count_) thread_signal_wait(&changed_, &lock_);
   const bool free = !halted_;
-  pthread_mutex_unlock(&lock_);
+  thread_unlock(&lock_);
   return free;
 }
 
 void ChunkPool::end_input() noexcept {
-  pthread_mutex_lock(&lock_);
+  thread_lock(&lock_);
   input_ended_ = true;
-  pthread_cond_broadcast(&changed_);
-  pthread_mutex_unlock(&lock_);
+  thread_signal_broadcast(&changed_);
+  thread_unlock(&lock_);
 }
 
 Chunk* ChunkPool::take_next(std::uint64_t n) noexcept {
   Chunk* wanted = &chunk(n);
-  pthread_mutex_lock(&lock_);
+  thread_lock(&lock_);
   while (!halted_ && !(n < submitted_ && wanted->converted) && !(input_ended_ && n >= submitted_)) {
-    pthread_cond_wait(&changed_, &lock_);
+    thread_signal_wait(&changed_, &lock_);
   }
   if (halted_ || n >= submitted_) wanted = nullptr;
-  pthread_mutex_unlock(&lock_);
+  thread_unlock(&lock_);
   return wanted;
 }
 
 void ChunkPool::release(std::uint64_t n) noexcept {
-  pthread_mutex_lock(&lock_);
+  thread_lock(&lock_);
   released_ = n + 1;
-  pthread_cond_broadcast(&changed_);
-  pthread_mutex_unlock(&lock_);
+  thread_signal_broadcast(&changed_);
+  thread_unlock(&lock_);
 }
 
 void* ChunkPool::run(void* self) {
@@ -139,12 +139,12 @@ void ChunkPool::work() noexcept {
   std::size_t carried_count = 0;
   bool owns_chain = false;
   for (;;) {
-    pthread_mutex_lock(&lock_);
+    thread_lock(&lock_);
     while (!halted_ && (next_ == submitted_ || (chain_held_ && !owns_chain))) {
-      pthread_cond_wait(&changed_, &lock_);
+      thread_signal_wait(&changed_, &lock_);
     }
     if (halted_) {
-      pthread_mutex_unlock(&lock_);
+      thread_unlock(&lock_);
       return;
     }
     Chunk& chunk = this->chunk(next_++);
@@ -152,7 +152,7 @@ void ChunkPool::work() noexcept {
     // this worker, which alone has the state to convert it with.
     owns_chain = !chunk.at_end;
     chain_held_ = owns_chain;
-    pthread_mutex_unlock(&lock_);
+    thread_unlock(&lock_);
 
     if (chunk.fresh) {
       state = ConverterState(rules_);
@@ -162,10 +162,10 @@ void ChunkPool::work() noexcept {
     convert(chunk, state, carried, &carried_count);
     chunk.wrote_non_ascii = state.wrote_non_ascii;
 
-    pthread_mutex_lock(&lock_);
+    thread_lock(&lock_);
     chunk.converted = true;
-    pthread_cond_broadcast(&changed_);
-    pthread_mutex_unlock(&lock_);
+    thread_signal_broadcast(&changed_);
+    thread_unlock(&lock_);
   }
 }
 

@@ -17,12 +17,12 @@
 #ifndef INKMORPH_CHUNK_POOL_H
 #define INKMORPH_CHUNK_POOL_H
 
-#include <pthread.h>
 
 #include <cstddef>
 #include <cstdint>
 
 #include "core/convert/stream_converter.h"
+#include "core/threads/worker_threads.h"
 
 // Room kept before a chunk's input for the bytes of a character that the
 // previous chunk of its chain ended in.
@@ -120,11 +120,11 @@ class ChunkPool {
   std::size_t output_guess_;
   Chunk* chunks_;
   unsigned char* inputs_;
-  pthread_t* threads_;
+  WorkerThread* threads_;
   unsigned running_ = 0;
 
-  pthread_mutex_t lock_;
-  pthread_cond_t changed_;
+  ThreadLock lock_;
+  ThreadSignal changed_;
   bool ready_ = false;
   std::uint64_t submitted_ = 0;  // chunks handed to the workers
   std::uint64_t next_ = 0;       // the next chunk a worker takes

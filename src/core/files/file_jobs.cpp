@@ -16,12 +16,6 @@
 // calling thread as one loop.
 #include "core/files/file_jobs.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -31,61 +25,12 @@
 
 #include "core/convert/restart_points.h"
 #include "core/convert/chunk_pool.h"
+#include "core/files/input_file.h"
 #include "core/files/output_file.h"
 #include "core/threads/worker_threads.h"
 #include "core/utf8/line_count.h"
 
 namespace {
-
-// Closes the input however the job ends. `polled`: not a regular file (a
-// FIFO, a pipe, a terminal, a device), so a read may have to wait.
-struct InputFile {
-  int fd = -1;
-  bool polled = false;
-  off_t size = 0;  // bytes, as the file was opened (a regular file)
-  InputIdentity identity;
-  ~InputFile() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-// What a read returns when the user asked to stop while it waited.
-constexpr ssize_t READ_INTERRUPTED = -2;
-
-// read(2), retried when a signal interrupts it. An input that may make it
-// wait (a FIFO whose writer is idle or yet to come) is opened without
-// blocking and polled a tenth of a second at a time, asking about an
-// interrupt in between, so that the wait can always be ended.
-ssize_t read_retrying(const InputFile& input, unsigned char* buffer, std::size_t n,
-                      InterruptCheck interrupted, void* context) noexcept {
-  for (;;) {
-    if (input.polled) {
-      struct pollfd ready = {input.fd, POLLIN, 0};
-      if (poll(&ready, 1, 100) <= 0) {
-        if (interrupted != nullptr && interrupted(context)) return READ_INTERRUPTED;
-        continue;
-      }
-    }
-    const ssize_t got = read(input.fd, buffer, n);
-    if (got >= 0) return got;
-    if (errno != EINTR && errno != EAGAIN) return got;
-  }
-}
-
-// Opens the input without blocking (an open of a FIFO would wait for a
-// writer) and notes what kind of file it is.
-int open_input(const char* path, InputFile* input) noexcept {
-  input->fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (input->fd < 0) return errno;
-  struct stat info;
-  if (fstat(input->fd, &info) != 0) return errno;
-  input->polled = !S_ISREG(info.st_mode);
-  input->size = info.st_size;
-  input->identity.known = true;
-  input->identity.device = info.st_dev;
-  input->identity.inode = info.st_ino;
-  return 0;
-}
 
 #ifdef __GNUC__
 __attribute__((format(printf, 3, 4)))
@@ -189,7 +134,7 @@ class DirectInput {
       : input_(input), buffer_(buffer), block_(block), interrupted_(interrupted), context_(context) {}
   // Reads the next block; *block is where it starts, with the carried
   // bytes. Returns what read_retrying() returns.
-  ssize_t next(const unsigned char** block) noexcept {
+  std::ptrdiff_t next(const unsigned char** block) noexcept {
     *block = buffer_;
     return read_retrying(input_, buffer_ + carried_, block_, interrupted_, context_);
   }
@@ -232,7 +177,7 @@ class DirectOutput {
 
 // Inputs of at most this size are converted without threads: starting
 // them would cost more than the overlap gains.
-constexpr off_t POOLED_MIN_INPUT = 2 * static_cast<off_t>(FILE_BLOCK_SIZE);
+constexpr long long POOLED_MIN_INPUT = 2 * static_cast<long long>(FILE_BLOCK_SIZE);
 
 // The one read loop of the file jobs. Hands `take(block, available,
 // at_end)` each block, after the bytes of a character that the previous
@@ -245,7 +190,7 @@ bool read_blocks(Source& source, bool polled, const char* path, InterruptCheck i
   std::uint64_t since_check = 0;
   for (;;) {
     const unsigned char* block = nullptr;
-    const ssize_t got = source.next(&block);
+    const std::ptrdiff_t got = source.next(&block);
     if (got == READ_INTERRUPTED) {
       fail(result, FileOutcome::Interrupted, "interrupted");
       return false;
@@ -293,7 +238,7 @@ void run_file_job(const char* input_path, const char* doing, FileJobResult* resu
     InputFile input;
     const int open_error = open_input(input_path, &input);
     if (open_error != 0) return fail_file(result, "open", input_path, open_error);
-    job(static_cast<const InputFile&>(input));
+    job(input);
   } catch (const std::bad_alloc&) {
     fail(result, FileOutcome::OutOfMemory, "out of memory while %s '%s'", doing, input_path);
   } catch (...) {
@@ -358,8 +303,8 @@ bool convert_blocks(const InputFile& input, const char* input_path, const Conver
 // goes the count of the bytes before it, by which the calling thread names
 // the line of a fault in that chunk.
 struct ChunkReader {
-  ChunkReader(int fd, ChunkPool& pool)
-      : fd(fd), pool(pool), rest(pool.input_size()), lines_before(new LineCount[pool.slots()]) {}
+  ChunkReader(const InputFile& input, ChunkPool& pool)
+      : input(input), pool(pool), rest(pool.input_size()), lines_before(new LineCount[pool.slots()]) {}
   ~ChunkReader() { delete[] lines_before; }
   ChunkReader(const ChunkReader&) = delete;
   ChunkReader& operator=(const ChunkReader&) = delete;
@@ -386,8 +331,7 @@ struct ChunkReader {
       if (rest_count > 0) std::memcpy(buffer, rest.data(), rest_count);
       std::size_t have = rest_count;
       while (have < chunk_size) {
-        const ssize_t got = read(fd, buffer + have, chunk_size - have);
-        if (got < 0 && errno == EINTR) continue;
+        const std::ptrdiff_t got = read_regular(input, buffer + have, chunk_size - have);
         if (got < 0) {
           error = errno;
           pool.end_input();
@@ -417,7 +361,7 @@ struct ChunkReader {
     pool.end_input();
   }
 
-  int fd;
+  const InputFile& input;
   ChunkPool& pool;
   Buffer rest;    // the bytes read after the last chunk's end
   int error = 0;  // the errno of a failed read; no chunk follows it
@@ -436,8 +380,8 @@ template <class Failed>
 bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool& pool,
                        OutputFile& output, InterruptCheck interrupted, void* context, FileJobResult* result,
                        Failed&& failed, bool* started) {
-  ChunkReader reader(input.fd, pool);
-  pthread_t reader_thread;
+  ChunkReader reader(input, pool);
+  WorkerThread reader_thread;
   *started = start_worker_thread(&reader_thread, &ChunkReader::run, &reader);
   if (!*started) {
     pool.stop();
@@ -446,13 +390,13 @@ bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool
   // Ends the reader and the workers, on every way out of this frame.
   struct Finish {
     ChunkPool& pool;
-    pthread_t thread;
+    WorkerThread thread;
     bool done = false;
     void operator()() noexcept {
       if (done) return;
       done = true;
       pool.halt();
-      pthread_join(thread, nullptr);
+      join_worker_thread(thread);
       pool.stop();
     }
     ~Finish() { (*this)(); }
@@ -509,7 +453,7 @@ bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool
 void convert_file(const char* input_path, const char* output_path, const ConversionRules& rules,
                   InterruptCheck interrupted, void* context, FileJobResult* result,
                   bool durable, unsigned threads) noexcept {
-  run_file_job(input_path, "converting", result, [&](const InputFile& input) {
+  run_file_job(input_path, "converting", result, [&](InputFile& input) {
     OutputFile output;
     output.set_wait_check(interrupted, context);
     const auto failed = [&](const OutputFailure& failure) {
@@ -536,7 +480,9 @@ void convert_file(const char* input_path, const char* output_path, const Convers
         const bool converted =
             convert_in_chunks(input, input_path, pool, output, interrupted, context, result, failed, &started);
         if (started) {
-          if (!converted || failed(output.commit())) return;
+          if (!converted) return;
+          input.close();  // read to its end; Windows replaces no file that is open
+          if (failed(output.commit())) return;
           result->outcome = FileOutcome::Done;
           return;
         }
@@ -550,7 +496,7 @@ void convert_file(const char* input_path, const char* output_path, const Convers
     // after call without asking the kernel for pages.
     std::size_t block = FILE_BLOCK_SIZE;
     std::size_t out_size = FILE_BLOCK_SIZE;
-    if (!input.polled && input.size < static_cast<off_t>(FILE_BLOCK_SIZE)) {
+    if (!input.polled && input.size < static_cast<long long>(FILE_BLOCK_SIZE)) {
       block = (static_cast<std::size_t>(input.size) / 4096 + 1) * 4096;
       const std::size_t least = 2 * CONVERTER_MIN_ROOM;
       out_size = 4 * block < least ? least : (4 * block < FILE_BLOCK_SIZE ? 4 * block : FILE_BLOCK_SIZE);
@@ -564,6 +510,7 @@ void convert_file(const char* input_path, const char* output_path, const Convers
       return;
     }
     if (pending > 0 && failed(sink.submit(pending))) return;
+    input.close();  // read to its end; Windows replaces no file that is open
     if (failed(output.commit())) return;
     result->outcome = FileOutcome::Done;
   });

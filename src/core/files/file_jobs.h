@@ -1,7 +1,8 @@
 // The two jobs that stream a file: its conversion to LaTeX into another
 // file, and the scan for characters without a row. Both read the input by
 // one loop, ask about interrupts the same way and end in one outcome type.
-// Plain C++17 and POSIX, no R: the R layer turns an outcome into an R
+// Plain C++17, no R (the platform's calls are in input_file.h and
+// output_file.h): the R layer turns an outcome into an R
 // condition.
 #ifndef INKMORPH_FILE_JOBS_H
 #define INKMORPH_FILE_JOBS_H

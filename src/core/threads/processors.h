@@ -1,7 +1,7 @@
 // What the machine lets this process run on: the platform's answer, kept
-// apart from the policy that turns it into a number of threads. The only
-// implementation is POSIX (posix/processors.cpp); another platform adds a
-// file of its own beside it.
+// apart from the policy that turns it into a number of threads. Each
+// platform answers in a file of its own, posix/processors.cpp and
+// windows/processors.cpp, compiled where it applies.
 #ifndef INKMORPH_PROCESSORS_H
 #define INKMORPH_PROCESSORS_H
 

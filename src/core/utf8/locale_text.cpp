@@ -1,19 +1,24 @@
 #include "core/utf8/locale_text.h"
 
-#include <langinfo.h>
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 bool locale_codeset_is_utf8() noexcept {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  const char* codeset = locale_codeset_name();
+  if (codeset == nullptr) return false;
+  // "UTF-8" from glibc, "utf8" from others and Windows' "English_United States.utf8".
+  const char* const names[] = {"UTF-8", "utf8", "UTF8", "utf-8"};
+  for (const char* name : names) {
+    if (std::strcmp(codeset, name) == 0) return true;
+  }
+  return false;
 }
 
 TextLocale current_text_locale() noexcept {
   TextLocale locale;
-  locale.utf8 = sizeof(wchar_t) >= 4 && locale_codeset_is_utf8();
+  // UTF-8 is decoded by the strict decoder, whatever the width of wchar_t.
+  locale.utf8 = locale_codeset_is_utf8();
   locale.single_byte = MB_CUR_MAX == 1;
   return locale;
 }
@@ -22,7 +27,16 @@ std::uint32_t decode_first_char(const char* text, WcharScratch& scratch) noexcep
   // At most WCHAR_SCRATCH_SIZE wide characters are stored, so the
   // conversion never writes past the scratch; only the first is read.
   const std::size_t stored = std::mbstowcs(scratch.units, text, WCHAR_SCRATCH_SIZE);
-  if (stored != static_cast<std::size_t>(-1)) return wchar_code(scratch.units[0]);
+  if (stored != static_cast<std::size_t>(-1)) {
+    const std::uint32_t first = wchar_code(scratch.units[0]);
+    // A 16-bit wchar_t (Windows) holds a character beyond the BMP as a
+    // surrogate pair.
+    if (sizeof(wchar_t) == 2 && stored >= 2 && first >= 0xD800 && first <= 0xDBFF) {
+      const std::uint32_t second = wchar_code(scratch.units[1]);
+      if (second >= 0xDC00 && second <= 0xDFFF) return 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
+    }
+    return first;
+  }
 
   // The conversion failed somewhere. Whether the scratch then holds the
   // first character is up to the C library, and it may still hold the

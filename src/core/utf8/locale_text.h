@@ -2,7 +2,8 @@
 // place where the C library's multibyte decoding (mbstowcs, mbrtowc) is
 // used. Where the locale is UTF-8 the strict decoder gives the same codes
 // and is used instead; the C library decides only in other locales.
-// Plain C++17 and POSIX, no R.
+// Plain C++17, no R; the name of the locale's encoding is the
+// platform's answer (posix/, windows/).
 #ifndef INKMORPH_LOCALE_TEXT_H
 #define INKMORPH_LOCALE_TEXT_H
 
@@ -14,8 +15,8 @@
 
 // What the locale is like, read once per call by loops over many texts.
 struct TextLocale {
-  // The multibyte encoding is UTF-8 (and a wide character holds a whole
-  // code point, so the C library decodes a character to its code point).
+  // The multibyte encoding is UTF-8 (decoded by the strict decoder, never
+  // the C library, so the width of wchar_t does not matter).
   bool utf8;
   // Every character is one byte: the first byte alone is the first character.
   bool single_byte;
@@ -25,6 +26,11 @@ TextLocale current_text_locale() noexcept;
 
 // Whether the multibyte encoding is UTF-8, whatever the width of wchar_t.
 bool locale_codeset_is_utf8() noexcept;
+
+// The name of the character-type locale's encoding ("UTF-8", "ISO-8859-1";
+// on Windows the code page, "utf8" or "1252"), or nullptr where none can
+// be read.
+const char* locale_codeset_name() noexcept;
 
 // Wide characters that one decoding may store.
 constexpr int WCHAR_SCRATCH_SIZE = 7;

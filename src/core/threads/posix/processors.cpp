@@ -1,6 +1,7 @@
 // The POSIX (and Linux) answer to read_processor_facts(): sysconf() for the
 // processors online, the affinity mask for those usable, and the cgroup
 // files for a CPU quota. Every system call of the thread policy is here.
+#ifndef _WIN32
 #include "core/threads/processors.h"
 
 #ifndef _GNU_SOURCE
@@ -104,3 +105,4 @@ ProcessorFacts read_processor_facts() noexcept {
   facts.cpu_quota = cgroup_quota();
   return facts;
 }
+#endif
