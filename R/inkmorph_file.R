@@ -139,14 +139,15 @@
 #' unlink(c(bib, out))
 inkmorph_file <- function(input, output, from = c("text", "latex", "table", "bibtex"),
                           math = c("ensuremath", "bare", "dollar"), spaces = c("keep", "bare"),
-                          fallback = c("placeholder", "keep", "drop", "error"), durable = TRUE) {
+                          fallback = c("placeholder", "keep", "drop", "error"), durable = TRUE,
+                          engine = c("pdflatex", "xelatex", "lualatex")) {
   check_string(input, "input")
   check_string(output, "output")
-  codes <- conversion_codes(from, math, spaces, fallback)
+  codes <- conversion_codes(from, math, spaces, fallback, engine)
   check_flag(durable, "durable")
   input <- native_path(input, "input")
   output <- native_path(output, "output")
-  .Call(C_InkmorphFileStyled, input, output, codes$from, codes$math, codes$spaces, codes$fallback,
+  .Call(C_InkmorphFileStyled, input, output, codes$from, codes$math, codes$spaces, codes$fallback, codes$engine,
         durable, conversion_threads())
   invisible(output)
 }

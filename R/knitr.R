@@ -18,8 +18,9 @@ knitr_meta_mark <- "inkmorph"
 # Notes the characters of `x` (text about to be converted) and registers
 # the preamble of every character seen so far in the document. Called by
 # to_latex() before it checks its argument, so anything that is not valid
-# text is left for that check to report.
-knitr_note_text <- function(x) {
+# text is left for that check to report. `engine`: the index of the
+# engine the text is converted for.
+knitr_note_text <- function(x, engine = 1L) {
   if (!is.character(x) || !knitr_latex_output()) return(invisible(FALSE))
   # Elements that are not UTF-8 are skipped; native text that the session's
   # encoding cannot read is left whole to to_latex(), which reports it.
@@ -34,17 +35,19 @@ knitr_note_text <- function(x) {
   ours <- vapply(meta, function(m) identical(attr(m, knitr_meta_mark), TRUE), logical(1))
   seen <- unlist(lapply(meta[ours], attr, "codes"))
   codes <- sort(union(seen, codes))
-  dependencies <- latex_dependencies_of(codes)
+  dependencies <- latex_dependencies_of(codes, engine)
   knitr::knit_meta_add(c(meta[!ours], dependencies))
-  copy_support_package(knitr_output_dir())
+  # A Unicode engine's preamble loads nothing of this package's.
+  if (engine == 1L) copy_support_package(knitr_output_dir())
   invisible(TRUE)
 }
 
 # The preamble of the characters `codes` as rmarkdown's LaTeX dependencies,
 # each marked as this package's, the first with the code points.
-latex_dependencies_of <- function(codes) {
-  lines <- latex_requirements(intToUtf8(codes))
-  dependencies <- lapply(lines, preamble_dependency)
+latex_dependencies_of <- function(codes, engine = 1L) {
+  lines <- latex_requirements(intToUtf8(codes), engine = rule_choices("engine")[engine])
+  dependencies <- if (engine == 1L) lapply(lines, preamble_dependency) else unicode_preamble_dependencies(lines)
+  if (!length(dependencies)) return(list())
   dependencies <- lapply(dependencies, `attr<-`, knitr_meta_mark, TRUE)
   attr(dependencies[[1]], "codes") <- codes
   dependencies

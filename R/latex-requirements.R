@@ -51,9 +51,10 @@
 #' latex_requirements("abc")
 #' head(latex_requirements("\u0436", inline = TRUE))
 latex_requirements <- function(x = character(), file = NULL, from = c("text", "latex", "table", "bibtex"),
-                               details = FALSE, inline = FALSE) {
+                               details = FALSE, inline = FALSE, engine = c("pdflatex", "xelatex", "lualatex")) {
   from_file <- check_text_source(!missing(x), file, required = FALSE)
   from <- rule_index(from, "from")
+  engine <- engine_index(engine, from)
   check_flag(details, "details")
   check_flag(inline, "inline")
   # The core reads the text once: its distinct characters, in order of
@@ -67,7 +68,7 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
     check_character(x, "x")
     .Call(C_DistinctCodes, x, FALSE)
   }
-  need <- .Call(C_TextRequirements, read$code, read$stacked, from, match("ensuremath", rule_choices("math")))
+  need <- .Call(C_TextRequirements, read$code, read$stacked, from, match("ensuremath", rule_choices("math")), engine)
   lines <- need$lines
   if (inline && need$support) {
     inside <- need$for_support

@@ -151,12 +151,13 @@
 #' to_latex("\u4e2d", fallback = "keep")
 #' try(to_latex(c("ok", "\u4e2d"), fallback = "error"))
 to_latex <- function(x, from = c("text", "latex", "table", "bibtex"), math = c("ensuremath", "bare", "dollar"),
-                     spaces = c("keep", "bare"), fallback = c("placeholder", "keep", "drop", "error")) {
+                     spaces = c("keep", "bare"), fallback = c("placeholder", "keep", "drop", "error"),
+                     engine = c("pdflatex", "xelatex", "lualatex")) {
   if (is_text_container(x)) {
-    return(to_latex_container(x, from = from, math = math, spaces = spaces, fallback = fallback))
+    return(to_latex_container(x, from = from, math = math, spaces = spaces, fallback = fallback, engine = engine))
   }
-  knitr_note_text(x)
+  codes <- conversion_codes(from, math, spaces, fallback, engine)
+  knitr_note_text(x, codes$engine)
   check_character(x, "x")
-  codes <- conversion_codes(from, math, spaces, fallback)
-  .Call(C_ToLatex, x, codes$from, codes$math, codes$spaces, codes$fallback, conversion_threads())
+  .Call(C_ToLatex, x, codes$from, codes$math, codes$spaces, codes$fallback, codes$engine, conversion_threads())
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/convert/byte_scan.h"
+#include "core/convert/unicode_rendering.h"
 #include "core/table/latex_default_texts.h"
 #include "core/table/fast_lookup.h"
 #include "core/unicode/unicode_data.h"
@@ -306,6 +307,7 @@ struct CachedUnit {
   std::uint8_t count = 0;  // 0: an empty slot
   InputMode mode = InputMode::Text;
   Fallback fallback = Fallback::Placeholder;
+  bool unicode = false;  // resolved for a Unicode engine
   bool non_ascii = false;
   std::uint8_t piece_count = 0;
   std::uint8_t length = 0;
@@ -347,8 +349,8 @@ inline std::size_t cache_slot(const std::uint32_t* codes, std::size_t count) {
 }
 
 inline bool same_unit(const CachedUnit& slot, const std::uint32_t* codes, std::size_t count, InputMode mode,
-                      Fallback fallback) {
-  if (slot.count != count || slot.mode != mode || slot.fallback != fallback) return false;
+                      Fallback fallback, bool unicode = false) {
+  if (slot.count != count || slot.mode != mode || slot.fallback != fallback || slot.unicode != unicode) return false;
   for (std::size_t k = 0; k < count; ++k) {
     if (slot.codes[k] != codes[k]) return false;
   }
@@ -357,9 +359,10 @@ inline bool same_unit(const CachedUnit& slot, const std::uint32_t* codes, std::s
 
 // Keeps a resolved unit in a slot, when it fits.
 void keep_unit(CachedUnit& slot, const std::uint32_t* codes, std::size_t count, InputMode mode, Fallback fallback,
-               const ResolvedUnit& unit) {
+               const ResolvedUnit& unit, bool unicode = false) {
   if (count > CACHED_CODES || unit.length > CACHED_TEXT || unit.piece_count > CACHED_PIECES) return;
   slot.count = static_cast<std::uint8_t>(count);
+  slot.unicode = unicode;
   std::memcpy(slot.codes, codes, count * sizeof slot.codes[0]);
   slot.mode = mode;
   slot.fallback = fallback;
@@ -412,7 +415,7 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
       // A row of the table: written as the table writes it, unless the row
       // has a default text of its own (resolved below).
       const int row = latex_fast_find(code);
-      if (row != LATEX_NOT_FOUND && !LATEX_ROW_HAS_DEFAULT[row]) {
+      if (row != LATEX_NOT_FOUND && !LATEX_ROW_HAS_DEFAULT[row] && state.rules.engine == Engine::PdfLatex) {
         if (state.rules.protect_units) o = open_protection(state, o);
         o = put_text<KEEP_SPACES>(state, o, latex_texts[row], LATEX_TEXT_LENGTHS[row],
                                   latex_rows[row].mode == Mode::Math, true, next);
@@ -428,7 +431,8 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
   const RenderPiece* pieces;
   std::size_t piece_count, length;
   bool non_ascii;
-  if (same_unit(slot, state.held_codes, count, MODE, state.rules.fallback)) {
+  const bool unicode = state.rules.engine != Engine::PdfLatex;
+  if (same_unit(slot, state.held_codes, count, MODE, state.rules.fallback, unicode)) {
     text = slot.text;
     pieces = slot.pieces;
     piece_count = slot.piece_count;
@@ -436,7 +440,11 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
     non_ascii = slot.non_ascii;
   } else {
     ResolvedUnit& unit = cache.scratch;
-    resolve_unit(state.held_codes, count, MODE, state.rules.fallback, unit);
+    if (unicode) {
+      resolve_unicode_unit(state.held_codes, count, MODE, state.rules.fallback, unit);
+    } else {
+      resolve_unit(state.held_codes, count, MODE, state.rules.fallback, unit);
+    }
     if (unit.unmapped) {
       state.held = static_cast<std::uint8_t>(count);  // left as it was
       result.status = StepStatus::Unmapped;
@@ -449,7 +457,7 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
     piece_count = unit.piece_count;
     length = unit.length;
     non_ascii = unit.non_ascii;
-    keep_unit(slot, state.held_codes, count, MODE, state.rules.fallback, unit);
+    keep_unit(slot, state.held_codes, count, MODE, state.rules.fallback, unit, unicode);
   }
   o = put_pieces<KEEP_SPACES>(state, o, text, pieces, piece_count, length, next);
   if (MODE == InputMode::Text && count == 1 && code < 0x80 && next >= 0 && length == 1 &&
@@ -492,11 +500,12 @@ struct LoopState {
   MathStyle math;
   Fallback fallback;
   bool protect_units;
+  bool unicode;  // a Unicode engine: rows are not written as pdfLaTeX's texts
   bool in_math_run;
   bool wrote_non_ascii;
   explicit LoopState(const ConverterState& state)
       : math(state.rules.math), fallback(state.rules.fallback), protect_units(state.rules.protect_units),
-        in_math_run(state.in_math_run), wrote_non_ascii(state.wrote_non_ascii) {}
+        unicode(state.rules.engine != Engine::PdfLatex), in_math_run(state.in_math_run), wrote_non_ascii(state.wrote_non_ascii) {}
   void store(ConverterState& state) const {
     state.in_math_run = in_math_run;
     state.wrote_non_ascii = wrote_non_ascii;
@@ -513,7 +522,7 @@ struct LoopState {
 // nothing, for every other character (entry 0) and for protected units.
 template <bool KEEP_SPACES>
 INKMORPH_INLINE bool put_row_entry(LoopState& loop, char*& o, std::uint32_t entry, int next) {
-  if (entry == 0 || loop.protect_units) return false;
+  if (entry == 0 || loop.protect_units || loop.unicode) return false;
   const bool math = (entry & LATEX_ENTRY_MATH) != 0;
   const bool wrap = loop.math != MathStyle::Bare;
   std::size_t text_length = copy_entry_text(loop.in_math_run, loop.math, o, entry, wrap);

@@ -1,0 +1,211 @@
+#include "core/requirements/unicode_preamble.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "core/convert/unicode_rendering.h"
+#include "core/requirements/font_choice.h"
+#include "core/unicode/unicode_data.h"
+
+namespace {
+
+// The placeholder of a character that no font covers, as the support
+// package defines it, without loading that package.
+constexpr char PLACEHOLDER_LINE[] = R"(\providecommand*\inkmorphunmapped[1]{\fbox{\footnotesize U+#1}})";
+constexpr char MATH_LINES[] = R"(\usepackage{unicode-math})";
+
+std::string math_font_line() { return std::string(R"(\setmathfont{)") + COVERAGE_MATH_FONT.family + "}"; }
+
+// A control sequence name of letters only for the font at `index`.
+std::string font_command(std::size_t index) { return std::string(R"(\inkmorphfont)") + static_cast<char>('a' + index); }
+std::string class_name(std::size_t index) { return std::string(R"(\inkmorphclass)") + static_cast<char>('a' + index); }
+
+std::string hex(std::uint32_t code) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "\"%04X", static_cast<unsigned>(code));
+  return buffer;
+}
+
+// What the text's characters ask for.
+struct Present {
+  bool font[COVERAGE_FONT_COUNT] = {};
+  bool math = false;
+  bool placeholder = false;
+  bool right_to_left = false;
+  // For XeTeX's classes: the covered ranges that hold a character of the
+  // text, per font (first, last), each once.
+  LocalVector<std::pair<std::uint32_t, std::uint32_t>> ranges[COVERAGE_FONT_COUNT];
+};
+
+// The fonts after the main one that babel sets by script under LuaLaTeX.
+bool babel_script(std::size_t font) { return *COVERAGE_FONTS[font].babel != '\0'; }
+
+std::string fontspec_options(std::size_t font, bool lua) {
+  std::string options;
+  if (*COVERAGE_FONTS[font].script != '\0' && !lua) options = std::string("Script=") + COVERAGE_FONTS[font].script;
+  if (lua && babel_script(font)) options = "Renderer=HarfBuzz";
+  return options.empty() ? options : "[" + options + "]";
+}
+
+void xetex_lines(const Present& p, LocalVector<std::string>& lines, std::string* first_line) {
+  bool classes = false;
+  for (std::size_t f = 1; f < COVERAGE_FONT_COUNT; ++f) classes = classes || p.font[f];
+  if (!classes) return;
+  lines.push_back(R"(\XeTeXinterchartokenstate=1)");
+  if (p.right_to_left) lines.push_back(R"(\TeXXeTstate=1)");
+  lines.push_back(R"(\newcount\inkmorphcode)");
+  lines.push_back(R"(\def\inkmorphsetclass#1#2#3{\inkmorphcode=#1\relax\loop\XeTeXcharclass\inkmorphcode=#3\relax)"
+                  R"(\ifnum\inkmorphcode<#2\advance\inkmorphcode by 1\repeat})");
+  // Entering a font's run opens a group with its font (and a right-to-left
+  // segment); leaving it, to another class or a boundary, closes them.
+  const auto open = [](std::size_t f) {
+    return R"(\begingroup)" + font_command(f) + (COVERAGE_FONTS[f].right_to_left ? R"(\beginR)" : "");
+  };
+  const auto close = [](std::size_t f) {
+    return std::string(COVERAGE_FONTS[f].right_to_left ? R"(\endR)" : "") + R"(\endgroup)";
+  };
+  for (std::size_t f = 1; f < COVERAGE_FONT_COUNT; ++f) {
+    if (!p.font[f]) continue;
+    const std::string family_line = R"(\newfontfamily)" + font_command(f) + "{" + COVERAGE_FONTS[f].family + "}" +
+                                    fontspec_options(f, false);
+    first_line[f] = family_line;
+    lines.push_back(family_line);
+    lines.push_back(R"(\newXeTeXintercharclass)" + class_name(f));
+    for (const auto& range : p.ranges[f]) {
+      lines.push_back(R"(\inkmorphsetclass{)" + hex(range.first) + "}{" + hex(range.second) + "}{" + class_name(f) + "}");
+    }
+    lines.push_back(R"(\XeTeXinterchartoks 0 )" + class_name(f) + " = {" + open(f) + "}");
+    lines.push_back(R"(\XeTeXinterchartoks 4095 )" + class_name(f) + " = {" + open(f) + "}");
+    lines.push_back(R"(\XeTeXinterchartoks )" + class_name(f) + " 0 = {" + close(f) + "}");
+    lines.push_back(R"(\XeTeXinterchartoks )" + class_name(f) + " 4095 = {" + close(f) + "}");
+  }
+  for (std::size_t f = 1; f < COVERAGE_FONT_COUNT; ++f) {
+    for (std::size_t g = 1; g < COVERAGE_FONT_COUNT; ++g) {
+      if (f == g || !p.font[f] || !p.font[g]) continue;
+      lines.push_back(R"(\XeTeXinterchartoks )" + class_name(f) + " " + class_name(g) + " = {" + close(f) + open(g) + "}");
+    }
+  }
+}
+
+// LuaLaTeX: the scripts of a babel language by babel's onchar, the other
+// fonts as luaotfload's fallback of the main font.
+void luatex_lines(const Present& p, LocalVector<std::string>& lines, std::string* first_line, bool main) {
+  bool babel = false;
+  std::string fallback;
+  for (std::size_t f = 1; f < COVERAGE_FONT_COUNT; ++f) {
+    if (!p.font[f]) continue;
+    if (babel_script(f)) {
+      babel = true;
+    } else {
+      fallback += std::string(fallback.empty() ? "" : ", ") + "\"" + COVERAGE_FONTS[f].family + ":mode=harf;\"";
+    }
+  }
+  if (babel) {
+    lines.push_back(p.right_to_left ? R"(\usepackage[bidi=basic]{babel})" : R"(\usepackage{babel})");
+    lines.push_back(R"(\babelprovide[import, main]{english})");
+  }
+  if (!fallback.empty()) {
+    lines.push_back(R"(\directlua{luaotfload.add_fallback("inkmorph", {)" + fallback + "})}");
+  }
+  if (main || !fallback.empty()) {
+    const std::string options = fallback.empty() ? "" : "[RawFeature={fallback=inkmorph}]";
+    const std::string line = babel ? std::string(R"(\babelfont{rm})") + options + "{" + COVERAGE_FONTS[0].family + "}"
+                                   : std::string(R"(\setmainfont{)") + COVERAGE_FONTS[0].family + "}" + options;
+    lines.push_back(line);
+    first_line[0] = line;
+    for (std::size_t f = 1; f < COVERAGE_FONT_COUNT; ++f) {
+      if (p.font[f] && !babel_script(f)) first_line[f] = line;
+    }
+  }
+  for (std::size_t f = 1; f < COVERAGE_FONT_COUNT; ++f) {
+    if (!p.font[f] || !babel_script(f)) continue;
+    const std::string language = COVERAGE_FONTS[f].babel;
+    lines.push_back(R"(\babelprovide[import, onchar=ids fonts]{)" + language + "}");
+    const std::string font_line = R"(\babelfont[)" + language + "]{rm}" + fontspec_options(f, true) + "{" +
+                                  COVERAGE_FONTS[f].family + "}";
+    lines.push_back(font_line);
+    first_line[f] = font_line;
+  }
+}
+
+}  // namespace
+
+PreambleNeeds unicode_requirements(const std::uint32_t* codes, std::size_t count, ConversionRules rules) {
+  PreambleNeeds out;
+  Present p;
+  LocalVector<std::uint32_t> shown;
+  LocalVector<UnicodePrint> prints;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t code = codes[i];
+    if (code < 0x80) continue;
+    const UnicodePrint print = ucd::is_dropped_format_char(code) ? UnicodePrint::None : unicode_print_of(code);
+    shown.push_back(code);
+    prints.push_back(print);
+    if (print == UnicodePrint::Math) {
+      p.math = true;
+    } else if (print == UnicodePrint::Text) {
+      const int f = text_font_of(code);
+      p.font[f] = true;
+      p.right_to_left = p.right_to_left || COVERAGE_FONTS[f].right_to_left;
+      std::uint32_t first = 0, last = 0;
+      if (f > 0 && text_font_range(code, &first, &last)) {
+        auto& ranges = p.ranges[f];
+        if (std::find(ranges.begin(), ranges.end(), std::make_pair(first, last)) == ranges.end()) {
+          ranges.emplace_back(first, last);
+        }
+      }
+    }
+  }
+  for (auto& ranges : p.ranges) std::sort(ranges.begin(), ranges.end());
+
+  bool any_font = false;
+  for (bool used : p.font) any_font = any_font || used;
+  std::string first_line[COVERAGE_FONT_COUNT];
+  const bool lua = rules.engine == Engine::LuaLatex;
+  if (any_font || p.math) out.lines.push_back(R"(\usepackage{fontspec})");
+  if (lua) {
+    luatex_lines(p, out.lines, first_line, p.font[0]);
+  } else {
+    if (p.font[0] || any_font) {
+      first_line[0] = std::string(R"(\setmainfont{)") + COVERAGE_FONTS[0].family + "}";
+      out.lines.push_back(first_line[0]);
+    }
+    xetex_lines(p, out.lines, first_line);
+  }
+  if (p.math) {
+    out.lines.push_back(MATH_LINES);
+    out.lines.push_back(math_font_line());
+  }
+
+  // Each character: what it is written as, and the line of its font.
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const std::uint32_t code = shown[i];
+    CharacterNeed need;
+    need.code = code;
+    need.for_support = false;
+    need.math = prints[i] == UnicodePrint::Math;
+    ResolvedUnit unit;
+    resolve_unicode_unit(&code, 1, rules.from, Fallback::Placeholder, unit);
+    need.latex.assign(unit.text, unit.length);
+    need.non_ascii = unit.non_ascii;
+    need.source = unit.source == RenderSource::Dropped ? "dropped" : prints[i] == UnicodePrint::None ? "fallback" : "font";
+    std::string line;
+    if (prints[i] == UnicodePrint::Math) {
+      line = MATH_LINES;
+    } else if (prints[i] == UnicodePrint::Text) {
+      line = first_line[text_font_of(code)];
+    } else if (unit.length != 0) {
+      line = PLACEHOLDER_LINE;
+      p.placeholder = true;
+    }
+    need.has_first_line = !line.empty();
+    need.first_line = line;
+    out.characters.push_back(std::move(need));
+  }
+  if (p.placeholder) {
+    out.lines.push_back(PLACEHOLDER_LINE);
+    out.placeholder = true;
+  }
+  return out;
+}
