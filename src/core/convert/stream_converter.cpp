@@ -406,6 +406,9 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
           o = close_math(o, state.rules.math);
           state.in_math_run = false;
         }
+        if (MODE == InputMode::Text && code == '"' && state.rules.engine != Engine::PdfLatex) {
+          return put(o, UNICODE_TEXT_QUOTE, UNICODE_TEXT_QUOTE_LENGTH);
+        }
         // As the loop's run copy writes it: a byte that goes out as itself
         // breaks no ligature, whether or not it ended the last block.
         *o++ = static_cast<char>(code);
@@ -694,10 +697,20 @@ StepResult convert_units(ConverterState& state, const unsigned char* in, std::si
         o = close_math(o, loop.math);
         loop.in_math_run = false;
       }
+      if (MODE == InputMode::Text && loop.unicode && lead == '"') {
+        o = put(o, UNICODE_TEXT_QUOTE, UNICODE_TEXT_QUOTE_LENGTH);
+        ++p;
+        continue;
+      }
       std::size_t limit = static_cast<std::size_t>(end - p);
       const std::size_t space = static_cast<std::size_t>(out_end - o);
       if (space < limit) limit = space;
-      const std::size_t run = copy_run<SET>(p, o, limit);
+      std::size_t run = copy_run<SET>(p, o, limit);
+      if (MODE == InputMode::Text && loop.unicode) {
+        // The run stops before a double quote, written above.
+        const void* quote = std::memchr(p, '"', run);
+        if (quote != nullptr) run = static_cast<std::size_t>(static_cast<const unsigned char*>(quote) - p);
+      }
       const unsigned char* const after = p + run;
       if (after == end && !at_end) {
         o += run - 1;

@@ -63,7 +63,9 @@ bool append_fallback(ResolvedUnit& unit, std::uint32_t code, Fallback fallback, 
 
 UnicodePrint unicode_print_of(std::uint32_t code) noexcept {
   const int row = latex_fast_find(code);
-  const bool math_row = row != LATEX_NOT_FOUND && latex_rows[row].mode == Mode::Math;
+  // A combining mark joins its base's text, whatever its row's mode (the
+  // math accents are rows of marks).
+  const bool math_row = row != LATEX_NOT_FOUND && latex_rows[row].mode == Mode::Math && !ucd::is_combining_mark(code);
   if (math_row && math_font_covers(code)) return UnicodePrint::Math;
   if (text_font_of(code) >= 0) return UnicodePrint::Text;
   if (math_font_covers(code)) return UnicodePrint::Math;
@@ -85,7 +87,9 @@ void resolve_unicode_unit(const std::uint32_t* codes, std::size_t count, InputMo
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t code = codes[i];
     bool ok;
-    if (code < 0x80 || ucd::is_dropped_format_char(code)) {
+    if (code == '"' && mode == InputMode::Text) {
+      ok = append(unit, UNICODE_TEXT_QUOTE, UNICODE_TEXT_QUOTE_LENGTH, Mode::Text);
+    } else if (code < 0x80 || ucd::is_dropped_format_char(code)) {
       ok = append_resolved(unit, code, mode, fallback, i);
       if (i == 0 && code >= 0x80) unit.source = RenderSource::Dropped;
     } else {

@@ -14,6 +14,12 @@
 
 #include "core/convert/rendering.h"
 
+// fontspec's TeX ligatures (on by default) turn a straight double quote
+// into a closing one; plain text for a Unicode engine writes it as the
+// command of the straight quote instead.
+constexpr char UNICODE_TEXT_QUOTE[] = R"(\textquotedbl{})";
+constexpr std::size_t UNICODE_TEXT_QUOTE_LENGTH = sizeof UNICODE_TEXT_QUOTE - 1;
+
 // As resolve_unit(), for a Unicode engine.
 void resolve_unicode_unit(const std::uint32_t* codes, std::size_t count, InputMode mode, Fallback fallback,
                           ResolvedUnit& unit) noexcept;

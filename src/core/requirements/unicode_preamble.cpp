@@ -48,22 +48,49 @@ std::string fontspec_options(std::size_t font, bool lua) {
   return options.empty() ? options : "[" + options + "]";
 }
 
+constexpr const char* RTL_LINES[] = {
+    R"(\TeXXeTstate=1)",
+    R"(\newif\ifinkmorphrtl)",
+    R"(\def\inkmorphrtlopen{\ifinkmorphrtl\else\inkmorphrtltrue)"
+    R"(\expandafter\let\expandafter\inkmorphrtlfamily\csname f@family\endcsname\beginR\fi})",
+    R"(\def\inkmorphrtlclose{\ifinkmorphrtl\inkmorphrtlfalse\endR\fontfamily{\inkmorphrtlfamily}\selectfont\fi})",
+    R"(\def\inkmorphrtlpeek{\futurelet\inkmorphnext\inkmorphrtlcheck})",
+    R"(\def\inkmorphrtlcheck{\expandafter\ifx\csname @sptoken\endcsname\inkmorphnext)"
+    R"(\expandafter\inkmorphrtlspace\else\inkmorphrtlclose\fi})",
+    R"(\def\inkmorphrtlspace{\afterassignment\inkmorphrtlafterspace\let\inkmorphnext= })",
+    R"(\def\inkmorphrtlafterspace{\futurelet\inkmorphnext\inkmorphrtlspacecheck})",
+    R"(\def\inkmorphrtlspacecheck{\ifx\inkmorphnext\par\inkmorphrtlclose\else)"
+    R"(\ifx\inkmorphnext\egroup\inkmorphrtlclose\fi\space\fi})",
+    R"(\XeTeXinterchartoks 4095 0 = {\inkmorphrtlclose})",
+};
+
 void xetex_lines(const Present& p, LocalVector<std::string>& lines, std::string* first_line) {
   bool classes = false;
   for (std::size_t f = 1; f < COVERAGE_FONT_COUNT; ++f) classes = classes || p.font[f];
   if (!classes) return;
   lines.push_back(R"(\XeTeXinterchartokenstate=1)");
-  if (p.right_to_left) lines.push_back(R"(\TeXXeTstate=1)");
   lines.push_back(R"(\newcount\inkmorphcode)");
   lines.push_back(R"(\def\inkmorphsetclass#1#2#3{\inkmorphcode=#1\relax\loop\XeTeXcharclass\inkmorphcode=#3\relax)"
                   R"(\ifnum\inkmorphcode<#2\advance\inkmorphcode by 1\repeat})");
-  // Entering a font's run opens a group with its font (and a right-to-left
-  // segment); leaving it, to another class or a boundary, closes them.
+  if (p.right_to_left) {
+    // A right-to-left run is one TeX--XeT segment from its first letter to
+    // the first left-to-right letter, across the spaces between its words
+    // (so that the words come in right-to-left order), closed before the
+    // end of a paragraph or group that it reaches. Its font is switched
+    // without a group, the family it interrupted restored at its end.
+    for (const char* line : RTL_LINES) lines.push_back(line);
+  }
+  // Entering a run of another font opens a group with that font; leaving
+  // it, to another class or a boundary, closes it.
   const auto open = [](std::size_t f) {
-    return R"(\begingroup)" + font_command(f) + (COVERAGE_FONTS[f].right_to_left ? R"(\beginR)" : "");
+    return COVERAGE_FONTS[f].right_to_left ? R"(\inkmorphrtlopen)" + font_command(f)
+                                           : R"(\begingroup)" + font_command(f);
   };
   const auto close = [](std::size_t f) {
-    return std::string(COVERAGE_FONTS[f].right_to_left ? R"(\endR)" : "") + R"(\endgroup)";
+    return std::string(COVERAGE_FONTS[f].right_to_left ? R"(\inkmorphrtlclose)" : R"(\endgroup)");
+  };
+  const auto close_at_boundary = [](std::size_t f) {
+    return std::string(COVERAGE_FONTS[f].right_to_left ? R"(\inkmorphrtlpeek)" : R"(\endgroup)");
   };
   for (std::size_t f = 1; f < COVERAGE_FONT_COUNT; ++f) {
     if (!p.font[f]) continue;
@@ -78,12 +105,14 @@ void xetex_lines(const Present& p, LocalVector<std::string>& lines, std::string*
     lines.push_back(R"(\XeTeXinterchartoks 0 )" + class_name(f) + " = {" + open(f) + "}");
     lines.push_back(R"(\XeTeXinterchartoks 4095 )" + class_name(f) + " = {" + open(f) + "}");
     lines.push_back(R"(\XeTeXinterchartoks )" + class_name(f) + " 0 = {" + close(f) + "}");
-    lines.push_back(R"(\XeTeXinterchartoks )" + class_name(f) + " 4095 = {" + close(f) + "}");
+    lines.push_back(R"(\XeTeXinterchartoks )" + class_name(f) + " 4095 = {" + close_at_boundary(f) + "}");
   }
   for (std::size_t f = 1; f < COVERAGE_FONT_COUNT; ++f) {
     for (std::size_t g = 1; g < COVERAGE_FONT_COUNT; ++g) {
       if (f == g || !p.font[f] || !p.font[g]) continue;
-      lines.push_back(R"(\XeTeXinterchartoks )" + class_name(f) + " " + class_name(g) + " = {" + close(f) + open(g) + "}");
+      const bool both_rtl = COVERAGE_FONTS[f].right_to_left && COVERAGE_FONTS[g].right_to_left;
+      lines.push_back(R"(\XeTeXinterchartoks )" + class_name(f) + " " + class_name(g) + " = {" +
+                      (both_rtl ? font_command(g) : close(f) + open(g)) + "}");
     }
   }
 }
