@@ -46,6 +46,11 @@ inline char* put(char* o, const char* text, std::size_t n) {
   return o + n;
 }
 
+inline char* put_ligature_break(char* o, bool lua) {
+  const char* text = ligature_break(lua);
+  return put(o, text, std::strlen(text));
+}
+
 inline char* open_math(char* o, MathStyle style) {
   return style == MathStyle::Dollar ? put(o, DOLLAR, 1) : put(o, ENSUREMATH_OPEN, OPEN_MAX);
 }
@@ -407,7 +412,8 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
           state.in_math_run = false;
         }
         if (MODE == InputMode::Text && code == '"' && state.rules.engine != Engine::PdfLatex) {
-          return put(o, UNICODE_TEXT_QUOTE, UNICODE_TEXT_QUOTE_LENGTH);
+          const char* quote = unicode_ascii_text(code);
+          return put(o, quote, std::strlen(quote));
         }
         // As the loop's run copy writes it: a byte that goes out as itself
         // breaks no ligature, whether or not it ended the last block.
@@ -466,7 +472,7 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
   if (MODE == InputMode::Text && count == 1 && code < 0x80 && next >= 0 && length == 1 &&
       static_cast<unsigned char>(text[0]) == code &&
       breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
-    o = put(o, "{}", 2);
+    o = put_ligature_break(o, state.rules.engine == Engine::LuaLatex);
   }
   if (non_ascii) state.wrote_non_ascii = true;
   return o;
@@ -504,11 +510,12 @@ struct LoopState {
   Fallback fallback;
   bool protect_units;
   bool unicode;  // a Unicode engine: rows are not written as pdfLaTeX's texts
+  bool lua;      // LuaLaTeX
   bool in_math_run;
   bool wrote_non_ascii;
   explicit LoopState(const ConverterState& state)
       : math(state.rules.math), fallback(state.rules.fallback), protect_units(state.rules.protect_units),
-        unicode(state.rules.engine != Engine::PdfLatex), in_math_run(state.in_math_run), wrote_non_ascii(state.wrote_non_ascii) {}
+        unicode(state.rules.engine != Engine::PdfLatex), lua(state.rules.engine == Engine::LuaLatex), in_math_run(state.in_math_run), wrote_non_ascii(state.wrote_non_ascii) {}
   void store(ConverterState& state) const {
     state.in_math_run = in_math_run;
     state.wrote_non_ascii = wrote_non_ascii;
@@ -565,7 +572,7 @@ INKMORPH_NOINLINE char* put_resolved_ascii(ConverterState& state, char* o, std::
   o = put_pieces<KEEP_SPACES>(state, o, slot.text, slot.pieces, slot.piece_count, slot.length, next);
   if (MODE == InputMode::Text && next >= 0 && slot.length == 1 && static_cast<unsigned char>(slot.text[0]) == code &&
       breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
-    o = put(o, "{}", 2);
+    o = put_ligature_break(o, state.rules.engine == Engine::LuaLatex);
   }
   if (slot.non_ascii) state.wrote_non_ascii = true;
   return o;
@@ -580,13 +587,22 @@ template <bool KEEP_SPACES, InputMode MODE>
 INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, LoopState& loop, const UnitCache& cache, char*& o,
                                     std::uint32_t code, int next) {
   if (loop.protect_units) return false;
+  if (MODE == InputMode::Text && loop.unicode && unicode_ascii_text(code) != nullptr) {
+    if (loop.in_math_run) {
+      o = close_math(o, loop.math);
+      loop.in_math_run = false;
+    }
+    const char* text = unicode_ascii_text(code);
+    o = put(o, text, std::strlen(text));
+    return true;
+  }
   if (MODE == InputMode::Text && (code == ',' || code == '-')) {
     if (loop.in_math_run) {
       o = close_math(o, loop.math);
       loop.in_math_run = false;
     }
     *o++ = static_cast<char>(code);
-    if (next == static_cast<int>(code)) o = put(o, "{}", 2);
+    if (next == static_cast<int>(code)) o = put_ligature_break(o, loop.lua);
     return true;
   }
   const AsciiText& t = cache.ascii_texts[code];
@@ -611,7 +627,7 @@ INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, LoopState& loop, cons
     o += length;
     if (MODE == InputMode::Text && next >= 0 && t.length == 1 && static_cast<unsigned char>(t.text[0]) == code &&
         breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
-      o = put(o, "{}", 2);
+      o = put_ligature_break(o, loop.lua);
     }
     if (t.non_ascii) loop.wrote_non_ascii = true;
     return true;
@@ -698,7 +714,8 @@ StepResult convert_units(ConverterState& state, const unsigned char* in, std::si
         loop.in_math_run = false;
       }
       if (MODE == InputMode::Text && loop.unicode && lead == '"') {
-        o = put(o, UNICODE_TEXT_QUOTE, UNICODE_TEXT_QUOTE_LENGTH);
+        const char* quote = unicode_ascii_text(lead);
+        o = put(o, quote, std::strlen(quote));
         ++p;
         continue;
       }

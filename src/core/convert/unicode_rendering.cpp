@@ -61,6 +61,14 @@ bool append_fallback(ResolvedUnit& unit, std::uint32_t code, Fallback fallback, 
 
 }  // namespace
 
+const char* unicode_ascii_text(std::uint32_t code) noexcept {
+  switch (code) {
+    case '"': return R"(\textquotedbl{})";
+    case '~': return R"(\textasciitilde{})";
+    default: return nullptr;
+  }
+}
+
 UnicodePrint unicode_print_of(std::uint32_t code) noexcept {
   const int row = latex_fast_find(code);
   // A combining mark joins its base's text, whatever its row's mode (the
@@ -87,8 +95,9 @@ void resolve_unicode_unit(const std::uint32_t* codes, std::size_t count, InputMo
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t code = codes[i];
     bool ok;
-    if (code == '"' && mode == InputMode::Text) {
-      ok = append(unit, UNICODE_TEXT_QUOTE, UNICODE_TEXT_QUOTE_LENGTH, Mode::Text);
+    const char* ascii = mode == InputMode::Text ? unicode_ascii_text(code) : nullptr;
+    if (ascii != nullptr) {
+      ok = append(unit, ascii, std::strlen(ascii), Mode::Text);
     } else if (code < 0x80 || ucd::is_dropped_format_char(code)) {
       ok = append_resolved(unit, code, mode, fallback, i);
       if (i == 0 && code >= 0x80) unit.source = RenderSource::Dropped;

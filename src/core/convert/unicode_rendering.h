@@ -14,11 +14,16 @@
 
 #include "core/convert/rendering.h"
 
-// fontspec's TeX ligatures (on by default) turn a straight double quote
-// into a closing one; plain text for a Unicode engine writes it as the
-// command of the straight quote instead.
-constexpr char UNICODE_TEXT_QUOTE[] = R"(\textquotedbl{})";
-constexpr std::size_t UNICODE_TEXT_QUOTE_LENGTH = sizeof UNICODE_TEXT_QUOTE - 1;
+// The ASCII characters of plain text that a Unicode engine prints by
+// another text than pdfLaTeX: fontspec's TeX ligatures (on by default)
+// turn a straight double quote into a closing one, and TU's
+// \texttildelow is U+02F7, not the tilde. Null for the others.
+const char* unicode_ascii_text(std::uint32_t code) noexcept;
+
+// What parts two ASCII characters that the font would join (breaks_ligature()):
+// an empty group under XeTeX, but LuaTeX's ligatures pass over an empty
+// group, so a kern there.
+inline const char* ligature_break(bool lua) noexcept { return lua ? R"(\kern0pt)" : "{}"; }
 
 // As resolve_unit(), for a Unicode engine.
 void resolve_unicode_unit(const std::uint32_t* codes, std::size_t count, InputMode mode, Fallback fallback,
