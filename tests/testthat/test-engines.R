@@ -123,3 +123,37 @@ for (engine in c("xelatex", "lualatex")) {
     expect_identical(strict_text(got[names(sample) == "unmapped"]), "CJKU+4E2DU+6587")
   })
 }
+
+for (engine in c("xelatex", "lualatex")) {
+  test_that(paste("an R Markdown document with latex_engine:", engine, "prints every character"), {
+    skip_on_cran()
+    skip_if_not_installed("rmarkdown")
+    skip_if_not_installed("knitr")
+    skip_if_not(rmarkdown::pandoc_available(), "pandoc is not available")
+    skip_without_engine(engine)
+    local_utf8_ctype()
+    dir <- withr::local_tempdir()
+    rmd <- file.path(dir, "doc.Rmd")
+    writeLines(enc2utf8(c(
+      "---", "output:", "  pdf_document:", paste("    latex_engine:", engine), "    keep_tex: true", "---", "",
+      "```{r, echo = FALSE, results = 'asis'}",
+      "x <- c('\u2200 x \u2203 y: x \u2212 y \u21d2 x \u2264 \u221e', 'Nguy\u1ec5n \u1f21 \u0401\u0436 \u05e9\u05dc\u05d5\u05dd')",
+      "cat(inkmorph::to_latex(x), sep = '\\n\\n')",
+      "```", "",
+      "Inline: `r inkmorph::latex_inline('caf\u00e9 \u2264 \u0e44\u0e17\u0e22')`."
+    )), rmd, useBytes = TRUE)
+    withr::local_options(tinytex.clean = FALSE)  # keep the log
+    pdf <- rmarkdown::render(rmd, quiet = TRUE, envir = new.env())
+    log <- readLines(list.files(dir, "\\.log$", full.names = TRUE)[1], warn = FALSE)
+    expect_false(any(grepl("Missing character", log)), label = paste(grep("Missing character", log, value = TRUE), collapse = "\n"))
+    tex <- readLines(file.path(dir, "doc.tex"), encoding = "UTF-8")
+    # pandoc's template has its own fontenc line, for pdfLaTeX only.
+    expect_false(any(grepl("T2A|LGR|T5|\\{inkmorph\\}", tex)))
+    expect_true(any(grepl("Noto Serif Hebrew", tex, fixed = TRUE)))
+    expect_false(file.exists(file.path(dir, "inkmorph.sty")))
+    text <- strict_text(paste(pdf_lines(pdf), collapse = ""))
+    for (part in c("\u2200x\u2203y:x\u2212y\u21d2x\u2264\u221e", "Nguy\u1ec5n\u1f21\u0401\u0436", "caf\u00e9\u2264\u0e44\u0e17\u0e22")) {
+      expect_true(grepl(part, text, fixed = TRUE), label = part)
+    }
+  })
+}
