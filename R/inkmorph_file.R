@@ -93,6 +93,9 @@
 #'   [to_latex()]. Under `"error"` the error of class
 #'   `inkmorph_error_unmapped` gives the path, byte and line of the
 #'   character, and `output` is left as it was.
+#' @param engine The TeX engine the text is for: `"pdflatex"` (the
+#'   default), `"xelatex"` or `"lualatex"`, as for [to_latex()] (the option
+#'   `inkmorph.engine` decides when it is left at its default).
 #' @param durable Whether the new output is flushed to disk before it
 #'   replaces the old one. With `TRUE` (the default), once the call has
 #'   returned the new output survives a crash of the system or a power

@@ -162,7 +162,8 @@ load_support_package_from <- function(dir) {
 #'
 #' @param x A character vector (or factor); its elements are joined with a
 #'   space. `NA` is written as `"NA"`, as knitr writes it.
-#' @param ... Settings passed on to [to_latex()], such as `math`.
+#' @param ... Settings passed on to [to_latex()], such as `math` or
+#'   `engine` (by default the engine of the document's output format).
 #' @return An object of class `knit_asis` holding the raw LaTeX, or in a
 #'   document that does not render to LaTeX, the text of `x`.
 #' @seealso [to_latex()]; the vignette `vignette("inkmorph")`.

@@ -10,7 +10,8 @@ latex_inline(x, ...)
 \item{x}{A character vector (or factor); its elements are joined with a
 space. \code{NA} is written as \code{"NA"}, as knitr writes it.}
 
-\item{...}{Settings passed on to \code{\link[=to_latex]{to_latex()}}, such as \code{math}.}
+\item{...}{Settings passed on to \code{\link[=to_latex]{to_latex()}}, such as \code{math} or
+\code{engine} (by default the engine of the document's output format).}
 }
 \value{
 An object of class \code{knit_asis} holding the raw LaTeX, or in a
