@@ -10,16 +10,25 @@
 
 namespace {
 
+// The parts joined, by appends (operator+ on strings would instantiate a
+// standard template that the library would export).
+template <class... Parts>
+std::string cat(const Parts&... parts) {
+  std::string out;
+  (out.append(parts), ...);
+  return out;
+}
+
 // The placeholder of a character that no font covers, as the support
 // package defines it, without loading that package.
 constexpr char PLACEHOLDER_LINE[] = R"(\providecommand*\inkmorphunmapped[1]{\fbox{\footnotesize U+#1}})";
 constexpr char MATH_LINES[] = R"(\usepackage{unicode-math})";
 
-std::string math_font_line() { return std::string(R"(\setmathfont{)") + COVERAGE_MATH_FONT.family + "}"; }
+std::string math_font_line() { return cat(R"(\setmathfont{)", COVERAGE_MATH_FONT.family, "}"); }
 
 // A control sequence name of letters only for the font at `index`.
-std::string font_command(std::size_t index) { return std::string(R"(\inkmorphfont)") + static_cast<char>('a' + index); }
-std::string class_name(std::size_t index) { return std::string(R"(\inkmorphclass)") + static_cast<char>('a' + index); }
+std::string font_command(std::size_t index) { return cat(R"(\inkmorphfont)", std::string(1, static_cast<char>('a' + index))); }
+std::string class_name(std::size_t index) { return cat(R"(\inkmorphclass)", std::string(1, static_cast<char>('a' + index))); }
 
 std::string hex(std::uint32_t code) {
   char buffer[16];
@@ -43,9 +52,9 @@ bool babel_script(std::size_t font) { return *COVERAGE_FONTS[font].babel != '\0'
 
 std::string fontspec_options(std::size_t font, bool lua) {
   std::string options;
-  if (*COVERAGE_FONTS[font].script != '\0' && !lua) options = std::string("Script=") + COVERAGE_FONTS[font].script;
+  if (*COVERAGE_FONTS[font].script != '\0' && !lua) options = cat("Script=", COVERAGE_FONTS[font].script);
   if (lua && babel_script(font)) options = "Renderer=HarfBuzz";
-  return options.empty() ? options : "[" + options + "]";
+  return options.empty() ? options : cat("[", options, "]");
 }
 
 constexpr const char* RTL_LINES[] = {
@@ -83,8 +92,7 @@ void xetex_lines(const Present& p, LocalVector<std::string>& lines, std::string*
   // Entering a run of another font opens a group with that font; leaving
   // it, to another class or a boundary, closes it.
   const auto open = [](std::size_t f) {
-    return COVERAGE_FONTS[f].right_to_left ? R"(\inkmorphrtlopen)" + font_command(f)
-                                           : R"(\begingroup)" + font_command(f);
+    return cat(COVERAGE_FONTS[f].right_to_left ? R"(\inkmorphrtlopen)" : R"(\begingroup)", font_command(f));
   };
   const auto close = [](std::size_t f) {
     return std::string(COVERAGE_FONTS[f].right_to_left ? R"(\inkmorphrtlclose)" : R"(\endgroup)");
@@ -94,25 +102,25 @@ void xetex_lines(const Present& p, LocalVector<std::string>& lines, std::string*
   };
   for (std::size_t f = 1; f < COVERAGE_FONT_COUNT; ++f) {
     if (!p.font[f]) continue;
-    const std::string family_line = R"(\newfontfamily)" + font_command(f) + "{" + COVERAGE_FONTS[f].family + "}" +
-                                    fontspec_options(f, false);
+    const std::string family_line =
+        cat(R"(\newfontfamily)", font_command(f), "{", COVERAGE_FONTS[f].family, "}", fontspec_options(f, false));
     first_line[f] = family_line;
     lines.push_back(family_line);
-    lines.push_back(R"(\newXeTeXintercharclass)" + class_name(f));
+    lines.push_back(cat(R"(\newXeTeXintercharclass)", class_name(f)));
     for (const auto& range : p.ranges[f]) {
-      lines.push_back(R"(\inkmorphsetclass{)" + hex(range.first) + "}{" + hex(range.second) + "}{" + class_name(f) + "}");
+      lines.push_back(cat(R"(\inkmorphsetclass{)", hex(range.first), "}{", hex(range.second), "}{", class_name(f), "}"));
     }
-    lines.push_back(R"(\XeTeXinterchartoks 0 )" + class_name(f) + " = {" + open(f) + "}");
-    lines.push_back(R"(\XeTeXinterchartoks 4095 )" + class_name(f) + " = {" + open(f) + "}");
-    lines.push_back(R"(\XeTeXinterchartoks )" + class_name(f) + " 0 = {" + close(f) + "}");
-    lines.push_back(R"(\XeTeXinterchartoks )" + class_name(f) + " 4095 = {" + close_at_boundary(f) + "}");
+    lines.push_back(cat(R"(\XeTeXinterchartoks 0 )", class_name(f), " = {", open(f), "}"));
+    lines.push_back(cat(R"(\XeTeXinterchartoks 4095 )", class_name(f), " = {", open(f), "}"));
+    lines.push_back(cat(R"(\XeTeXinterchartoks )", class_name(f), " 0 = {", close(f), "}"));
+    lines.push_back(cat(R"(\XeTeXinterchartoks )", class_name(f), " 4095 = {", close_at_boundary(f), "}"));
   }
   for (std::size_t f = 1; f < COVERAGE_FONT_COUNT; ++f) {
     for (std::size_t g = 1; g < COVERAGE_FONT_COUNT; ++g) {
       if (f == g || !p.font[f] || !p.font[g]) continue;
       const bool both_rtl = COVERAGE_FONTS[f].right_to_left && COVERAGE_FONTS[g].right_to_left;
-      lines.push_back(R"(\XeTeXinterchartoks )" + class_name(f) + " " + class_name(g) + " = {" +
-                      (both_rtl ? font_command(g) : close(f) + open(g)) + "}");
+      lines.push_back(cat(R"(\XeTeXinterchartoks )", class_name(f), " ", class_name(g), " = {",
+                          both_rtl ? font_command(g) : cat(close(f), open(g)), "}"));
     }
   }
 }
@@ -127,7 +135,7 @@ void luatex_lines(const Present& p, LocalVector<std::string>& lines, std::string
     if (babel_script(f)) {
       babel = true;
     } else {
-      fallback += std::string(fallback.empty() ? "" : ", ") + "\"" + COVERAGE_FONTS[f].family + ":mode=harf;\"";
+      fallback.append(cat(fallback.empty() ? "" : ", ", "\"", COVERAGE_FONTS[f].family, ":mode=harf;\""));
     }
   }
   if (babel) {
@@ -135,12 +143,12 @@ void luatex_lines(const Present& p, LocalVector<std::string>& lines, std::string
     lines.push_back(R"(\babelprovide[import, main]{english})");
   }
   if (!fallback.empty()) {
-    lines.push_back(R"(\directlua{luaotfload.add_fallback("inkmorph", {)" + fallback + "})}");
+    lines.push_back(cat(R"(\directlua{luaotfload.add_fallback("inkmorph", {)", fallback, "})}"));
   }
   if (main || !fallback.empty()) {
     const std::string options = fallback.empty() ? "" : "[RawFeature={fallback=inkmorph}]";
-    const std::string line = babel ? std::string(R"(\babelfont{rm})") + options + "{" + COVERAGE_FONTS[0].family + "}"
-                                   : std::string(R"(\setmainfont{)") + COVERAGE_FONTS[0].family + "}" + options;
+    const std::string line = babel ? cat(R"(\babelfont{rm})", options, "{", COVERAGE_FONTS[0].family, "}")
+                                   : cat(R"(\setmainfont{)", COVERAGE_FONTS[0].family, "}", options);
     lines.push_back(line);
     first_line[0] = line;
     for (std::size_t f = 1; f < COVERAGE_FONT_COUNT; ++f) {
@@ -150,9 +158,9 @@ void luatex_lines(const Present& p, LocalVector<std::string>& lines, std::string
   for (std::size_t f = 1; f < COVERAGE_FONT_COUNT; ++f) {
     if (!p.font[f] || !babel_script(f)) continue;
     const std::string language = COVERAGE_FONTS[f].babel;
-    lines.push_back(R"(\babelprovide[import, onchar=ids fonts]{)" + language + "}");
-    const std::string font_line = R"(\babelfont[)" + language + "]{rm}" + fontspec_options(f, true) + "{" +
-                                  COVERAGE_FONTS[f].family + "}";
+    lines.push_back(cat(R"(\babelprovide[import, onchar=ids fonts]{)", language, "}"));
+    const std::string font_line =
+        cat(R"(\babelfont[)", language, "]{rm}", fontspec_options(f, true), "{", COVERAGE_FONTS[f].family, "}");
     lines.push_back(font_line);
     first_line[f] = font_line;
   }
@@ -197,7 +205,7 @@ PreambleNeeds unicode_requirements(const std::uint32_t* codes, std::size_t count
     luatex_lines(p, out.lines, first_line, p.font[0]);
   } else {
     if (p.font[0] || any_font) {
-      first_line[0] = std::string(R"(\setmainfont{)") + COVERAGE_FONTS[0].family + "}";
+      first_line[0] = cat(R"(\setmainfont{)", COVERAGE_FONTS[0].family, "}");
       out.lines.push_back(first_line[0]);
     }
     xetex_lines(p, out.lines, first_line);
