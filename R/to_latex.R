@@ -82,8 +82,10 @@
 #' TeX ligatures would print `"` as a closing quote), and that under
 #' LuaLaTeX a pair such as `--` is parted by `\kern0pt` (LuaTeX's
 #' ligatures pass over `{}`). A character whose row is a math-mode one
-#' (`≤`, `∀`) goes into the math run, `\ensuremath{≤}`, where
-#' unicode-math's font prints it; a combining mark stays with its letter.
+#' (such as U+2264 and U+2200) goes into the math run, `\ensuremath{...}`,
+#' where unicode-math's font prints it; below U+2000 (letters such as the
+#' dotless i and the Greek capitals, signs such as the plus-minus sign,
+#' combining marks) it stays text.
 #' A character that no font of that preamble covers (CJK, for example)
 #' takes the fallback, and invisible format characters are dropped, as
 #' under pdfLaTeX. `from = "table"` writes the table's pdfLaTeX commands

@@ -192,8 +192,10 @@ becomes \verb{\\textquotedbl\{\}} and its tilde \verb{\\textasciitilde\{\}} (fon
 TeX ligatures would print \verb{"} as a closing quote), and that under
 LuaLaTeX a pair such as \verb{--} is parted by \verb{\\kern0pt} (LuaTeX's
 ligatures pass over \code{{}}). A character whose row is a math-mode one
-(\verb{\u2264}, \verb{\u2200}) goes into the math run, \verb{\\ensuremath\{\u2264\}}, where
-unicode-math's font prints it; a combining mark stays with its letter.
+(such as U+2264 and U+2200) goes into the math run, \verb{\\ensuremath\{...\}},
+where unicode-math's font prints it; below U+2000 (letters such as the
+dotless i and the Greek capitals, signs such as the plus-minus sign,
+combining marks) it stays text.
 A character that no font of that preamble covers (CJK, for example)
 takes the fallback, and invisible format characters are dropped, as
 under pdfLaTeX. \code{from = "table"} writes the table's pdfLaTeX commands

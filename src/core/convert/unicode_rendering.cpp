@@ -71,9 +71,12 @@ const char* unicode_ascii_text(std::uint32_t code) noexcept {
 
 UnicodePrint unicode_print_of(std::uint32_t code) noexcept {
   const int row = latex_fast_find(code);
-  // A combining mark joins its base's text, whatever its row's mode (the
-  // math accents are rows of marks).
-  const bool math_row = row != LATEX_NOT_FOUND && latex_rows[row].mode == Mode::Math && !ucd::is_combining_mark(code);
+  // Below U+2000 a math-mode row is a letter of a script (dotless i, the
+  // Greek capitals that pdfLaTeX sets in math) or a sign that text sets as
+  // well (plus-minus, times) or a combining mark, which joins its base:
+  // text, where unicode-math would restyle a letter (a dotless i becomes
+  // the mathematical italic one). From U+2000 on math rows are symbols.
+  const bool math_row = row != LATEX_NOT_FOUND && latex_rows[row].mode == Mode::Math && code >= 0x2000;
   if (math_row && math_font_covers(code)) return UnicodePrint::Math;
   if (text_font_of(code) >= 0) return UnicodePrint::Text;
   if (math_font_covers(code)) return UnicodePrint::Math;
