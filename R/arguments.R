@@ -133,10 +133,30 @@ rule_code <- function(x, argument) {
 # The index of a rule argument's choice, its first for the default.
 rule_index <- function(x, argument) check_choice(x, rule_choices(argument), argument)
 
-# The codes of a conversion's four rules.
-conversion_codes <- function(from, math, spaces, fallback) {
-  list(from = rule_index(from, "from"), math = rule_code(math, "math"), spaces = rule_code(spaces, "spaces"),
-       fallback = rule_code(fallback, "fallback"))
+# The codes of a conversion's rules.
+conversion_codes <- function(from, math, spaces, fallback, engine) {
+  from <- rule_index(from, "from")
+  list(from = from, math = rule_code(math, "math"), spaces = rule_code(spaces, "spaces"),
+       fallback = rule_code(fallback, "fallback"), engine = engine_index(engine, from))
+}
+
+# The index of the engine: the one given; left at its default, the option
+# `inkmorph.engine`, else while knitr knits the engine of the output
+# format, else pdfLaTeX. The table's own rule (`from = "table"`) writes
+# pdfLaTeX's commands byte for byte, so it takes no Unicode engine.
+engine_index <- function(engine, from) {
+  choices <- rule_choices("engine")
+  if (identical(engine, choices)) {
+    option <- getOption("inkmorph.engine")
+    index <- if (!is.null(option)) check_choice(option, choices, "inkmorph.engine") else knitr_engine_index()
+  } else {
+    index <- check_choice(engine, choices, "engine")
+  }
+  if (index != 1L && rule_choices("from")[from] == "table") {
+    abort_inkmorph(sprintf("`from = \"table\"` writes the table's pdfLaTeX commands and takes no `engine = \"%s\"`",
+                           choices[index]), "inkmorph_error_argument", argument = "engine")
+  }
+  index
 }
 
 # "\"bare\", \"ensuremath\" or \"dollar\"".

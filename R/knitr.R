@@ -20,15 +20,16 @@ knitr_meta_mark <- "inkmorph"
 # Notes the characters of `x` (text about to be converted) and registers
 # the preamble of every character seen so far in the document. Called by
 # to_latex() before it checks its argument, so anything that is not valid
-# text is left for that check to report.
-knitr_note_text <- function(x) {
+# text is left for that check to report. `engine`: the index of the
+# engine the text is converted for.
+knitr_note_text <- function(x, engine = 1L) {
   if (!is.character(x) || !knitr_latex_output()) return(invisible(FALSE))
   # Elements that are not UTF-8 are skipped; native text that the session's
   # encoding cannot read is left whole to to_latex(), which reports it.
   codes <- tryCatch(.Call(C_DistinctCodes, x, TRUE)$code,
                     inkmorph_error_encoding = function(e) integer())
   if (!length(codes)) return(invisible(FALSE))
-  knitr_register_codes(codes)
+  knitr_register_codes(codes, engine = engine)
   invisible(TRUE)
 }
 
@@ -40,13 +41,14 @@ knitr_note_text <- function(x) {
 # than converted) asks for inkmorph.sty whatever the characters. The set
 # is saved with the cache of the chunk being evaluated, unless `cache` is
 # FALSE (no chunk is).
-knitr_register_codes <- function(codes = integer(), typed = FALSE, cache = TRUE) {
+knitr_register_codes <- function(codes = integer(), typed = FALSE, cache = TRUE,
+                                 engine = knitr_engine_index()) {
   meta <- knitr::knit_meta(class = NULL, clean = TRUE)
   ours <- is_inkmorph_meta(meta)
   seen <- unlist(lapply(meta[ours], attr, "codes"))
   typed <- typed || any(vapply(meta[ours], function(m) isTRUE(attr(m, "typed")), logical(1)))
   codes <- sort(union(seen, codes))
-  dependencies <- latex_dependencies_of(codes, typed)
+  dependencies <- latex_dependencies_of(codes, typed, engine)
   knitr::knit_meta_add(c(meta[!ours], dependencies))
   if (cache) knitr_cache_dependencies(dependencies)
   invisible(dependencies)
@@ -59,8 +61,19 @@ is_inkmorph_meta <- function(meta) {
 
 # The preamble of the characters `codes` as rmarkdown's LaTeX dependencies,
 # each marked as this package's, the first with the code points. The
-# support package is loaded from the folder knitr_support_dir() gives.
-latex_dependencies_of <- function(codes, typed = FALSE) {
+# support package is loaded from the folder knitr_support_dir() gives; a
+# Unicode engine's preamble loads nothing of this package's.
+latex_dependencies_of <- function(codes, typed = FALSE, engine = 1L) {
+  if (engine != 1L) {
+    lines <- if (length(codes)) latex_requirements(intToUtf8(codes), engine = rule_choices("engine")[engine])
+    dependencies <- unicode_preamble_dependencies(as.character(lines))
+    if (!length(dependencies)) return(list(structure(list(), class = "inkmorph_codes",
+                                                     inkmorph = TRUE, codes = codes, typed = typed)))
+    dependencies <- lapply(dependencies, `attr<-`, knitr_meta_mark, TRUE)
+    attr(dependencies[[1]], "codes") <- codes
+    attr(dependencies[[1]], "typed") <- typed
+    return(dependencies)
+  }
   lines <- if (length(codes)) latex_requirements(intToUtf8(codes)) else character()
   if (typed && !"\\usepackage{inkmorph}" %in% lines) lines <- c(lines, "\\usepackage{inkmorph}")
   if (!length(lines)) lines <- character()
@@ -204,7 +217,8 @@ support_copy_differs <- new.env(parent = emptyenv())
 #' @param x A character vector (or factor); its elements are joined with a
 #'   space. `NA` is written as `"NA"`, as knitr writes it. `NULL`, an empty
 #'   vector and text that converts to nothing give empty text.
-#' @param ... Settings passed on to [to_latex()], such as `math`.
+#' @param ... Settings passed on to [to_latex()], such as `math` or
+#'   `engine` (by default the engine of the document's output format).
 #' @return An object of class `knit_asis` holding the raw LaTeX, or in a
 #'   document that does not render to LaTeX, the text of `x`.
 #' @seealso [to_latex()]; the vignette `vignette("inkmorph")`.

@@ -18,6 +18,26 @@
 #' and Armenian have no pdfLaTeX font in Debian's TeX Live, and
 #' `inkmorph.sty` prints their code points in boxes.
 #'
+#' Under `engine = "xelatex"` or `"lualatex"` the lines are those of
+#' fontspec, for [to_latex()]'s conversion with the same engine, and never
+#' fontenc, inputenc or `inkmorph.sty`: `\usepackage{fontspec}`, Noto Serif
+#' as the main font (Latin, Greek, Cyrillic, Vietnamese), a font for each
+#' other script present (Noto Serif Hebrew, Noto Naskh Arabic, Noto Serif
+#' Thai, Noto Serif Georgian, Noto Serif Armenian) and for other symbols
+#' (Noto Sans Math, Noto Sans Symbols, Noto Sans Symbols2, DejaVu Sans),
+#' unicode-math with Latin Modern Math where a character goes to math, and
+#' a definition of `\inkmorphunmapped` where no font has a character. Each
+#' character is given to the first of those fonts that covers it, as read
+#' off the font files. XeLaTeX switches fonts by XeTeX's character classes
+#' and sets a Hebrew or Arabic run right to left (TeX--XeT), across the
+#' spaces between its words; LuaLaTeX uses babel, with `english` as the
+#' main language, `\babelprovide[onchar=ids fonts]` for each script of a
+#' language and `bidi=basic` where Hebrew or Arabic occur, and luaotfload's
+#' fallback for the symbol fonts. The fonts come with Debian's
+#' fonts-noto-core, fonts-dejavu-core and fonts-lmodern (TeX Live ships
+#' Latin Modern Math as lm-math). The option `inkmorph.engine` sets the
+#' engine when `engine` is left at its default.
+#'
 #' Text is read as [to_latex()] reads it (for `x`) and as [inkmorph_file()]
 #' reads a file; `NA` elements are skipped. Bytes that are not UTF-8 are an
 #' error of class `inkmorph_error_encoding`, a file that cannot be read one
@@ -46,7 +66,10 @@
 #'   converted: `\usepackage{inkmorph}` is among the lines whenever a
 #'   character is beyond ASCII, since its declarations of typed characters
 #'   are what prints them (see [latex_support_path()]). Not with `inline`:
-#'   those declarations come with the package file only.
+#'   those declarations come with the package file only. Under a Unicode
+#'   engine typed text needs the same lines as converted text.
+#' @param engine The TeX engine: `"pdflatex"` (the default), `"xelatex"` or
+#'   `"lualatex"`; see the details.
 #' @return A character vector of preamble lines, in the order to load them
 #'   (empty when the text needs none), or with `details = TRUE` a data frame.
 #' @export
@@ -57,10 +80,13 @@
 #' latex_requirements("abc")
 #' head(latex_requirements("\u0436", inline = TRUE))
 #' latex_requirements("x \u2264 y", typed = TRUE)
+#' latex_requirements("caf\u00e9 \u0436 \u2264 \u05e9\u05dc\u05d5\u05dd", engine = "lualatex")
 latex_requirements <- function(x = character(), file = NULL, from = c("text", "latex", "table", "bibtex"),
-                               details = FALSE, inline = FALSE, typed = FALSE) {
+                               details = FALSE, inline = FALSE, typed = FALSE,
+                               engine = c("pdflatex", "xelatex", "lualatex")) {
   from_file <- check_text_source(!missing(x), file, required = FALSE)
   from <- rule_index(from, "from")
+  engine <- engine_index(engine, from)
   check_flag(details, "details")
   check_flag(inline, "inline")
   check_flag(typed, "typed")
@@ -76,7 +102,7 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
     check_character(x, "x")
     .Call(C_DistinctCodes, x, FALSE)
   }
-  need <- .Call(C_TextRequirements, read$code, read$stacked, from, match("ensuremath", rule_choices("math")))
+  need <- .Call(C_TextRequirements, read$code, read$stacked, from, match("ensuremath", rule_choices("math")), engine)
   lines <- need$lines
   if (inline && need$support) {
     inside <- need$for_support
@@ -84,7 +110,8 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
                inline_support(data.frame(latex = need$latex[inside], stringsAsFactors = FALSE),
                               list(encoding = need$support_encoding[inside]), need$placeholder))
   }
-  if (typed) lines <- typed_requirements(lines, read$code)
+  # A Unicode engine reads typed UTF-8 itself, with the same fonts.
+  if (typed && engine == 1L) lines <- typed_requirements(lines, read$code)
   if (!details) return(lines)
 
   # The core lists the table's rows first, then the characters beyond it;

@@ -73,6 +73,25 @@
 #' }
 #' [unmapped()] lists the characters that the fallback acts on.
 #'
+#' @section XeLaTeX and LuaLaTeX (`engine`):
+#' Under `engine = "xelatex"` or `"lualatex"` every character that a font
+#' of [latex_requirements()]'s preamble for the same engine prints is
+#' written as itself, in UTF-8. ASCII is written as for pdfLaTeX (TeX's
+#' specials escaped under `"text"`), except that plain text's double quote
+#' becomes `\textquotedbl{}` and its tilde `\textasciitilde{}` (fontspec's
+#' TeX ligatures would print `"` as a closing quote), and that under
+#' LuaLaTeX a pair such as `--` is parted by `\kern0pt` (LuaTeX's
+#' ligatures pass over `{}`). A character whose row is a math-mode one
+#' (such as U+2264 and U+2200) goes into the math run, `\ensuremath{...}`,
+#' where unicode-math's font prints it; below U+2000 (letters such as the
+#' dotless i and the Greek capitals, signs such as the plus-minus sign,
+#' combining marks) it stays text.
+#' A character that no font of that preamble covers (CJK, for example)
+#' takes the fallback, and invisible format characters are dropped, as
+#' under pdfLaTeX. `from = "table"` writes the table's pdfLaTeX commands
+#' byte for byte and takes no Unicode engine (an error of class
+#' `inkmorph_error_argument`).
+#'
 #' @section Encoding:
 #' Elements are read as UTF-8 whatever their declared encoding (strings
 #' marked `"latin1"` or in the native encoding are translated first;
@@ -139,6 +158,10 @@
 #' @param fallback What is written for a character that has no LaTeX text:
 #'   `"placeholder"` (the default), `"keep"`, `"drop"` or `"error"`; see the
 #'   section below.
+#' @param engine The TeX engine the text is for: `"pdflatex"` (the default),
+#'   `"xelatex"` or `"lualatex"`; see the section below. Left at its
+#'   default, the option `inkmorph.engine` decides, and while knitr renders
+#'   a document, the engine of its output format (`latex_engine:`).
 #' @return A character vector of the same length as `x`, with its names,
 #'   dim and dimnames. `NA` stays `NA`. Results that hold non-ASCII
 #'   characters are marked as UTF-8.
@@ -165,13 +188,17 @@
 #' to_latex("\u4e2d", fallback = "placeholder")
 #' to_latex("\u4e2d", fallback = "keep")
 #' try(to_latex(c("ok", "\u4e2d"), fallback = "error"))
+#'
+#' # For XeLaTeX: what its fonts print goes out as itself.
+#' to_latex("Caf\u00e9 \u2264 5 \u20ac, \u05e9\u05dc\u05d5\u05dd", engine = "xelatex")
 to_latex <- function(x, from = c("text", "latex", "table", "bibtex"), math = c("ensuremath", "bare", "dollar"),
-                     spaces = c("keep", "bare"), fallback = c("placeholder", "keep", "drop", "error")) {
+                     spaces = c("keep", "bare"), fallback = c("placeholder", "keep", "drop", "error"),
+                     engine = c("pdflatex", "xelatex", "lualatex")) {
   if (is_text_container(x)) {
-    return(to_latex_container(x, from = from, math = math, spaces = spaces, fallback = fallback))
+    return(to_latex_container(x, from = from, math = math, spaces = spaces, fallback = fallback, engine = engine))
   }
-  knitr_note_text(x)
+  codes <- conversion_codes(from, math, spaces, fallback, engine)
+  knitr_note_text(x, codes$engine)
   check_character(x, "x")
-  codes <- conversion_codes(from, math, spaces, fallback)
-  .Call(C_ToLatex, x, codes$from, codes$math, codes$spaces, codes$fallback, conversion_threads())
+  .Call(C_ToLatex, x, codes$from, codes$math, codes$spaces, codes$fallback, codes$engine, conversion_threads())
 }

@@ -11,7 +11,8 @@ inkmorph_file(
   math = c("ensuremath", "bare", "dollar"),
   spaces = c("keep", "bare"),
   fallback = c("placeholder", "keep", "drop", "error"),
-  durable = TRUE
+  durable = TRUE,
+  engine = c("pdflatex", "xelatex", "lualatex")
 )
 }
 \arguments{
@@ -50,6 +51,10 @@ power loss in the following seconds (until the system writes its cache
 back) \code{output} may be the old file, or an empty or partly written new
 one, and a temporary file may be left beside it. An output that is
 written directly (a device or FIFO) is never flushed.}
+
+\item{engine}{The TeX engine the text is for: \code{"pdflatex"} (the
+default), \code{"xelatex"} or \code{"lualatex"}, as for \code{\link[=to_latex]{to_latex()}} (the option
+\code{inkmorph.engine} decides when it is left at its default).}
 }
 \value{
 The output path (with \code{~} expanded), invisibly.

@@ -11,7 +11,8 @@ latex_inline(x, ...)
 space. \code{NA} is written as \code{"NA"}, as knitr writes it. \code{NULL}, an empty
 vector and text that converts to nothing give empty text.}
 
-\item{...}{Settings passed on to \code{\link[=to_latex]{to_latex()}}, such as \code{math}.}
+\item{...}{Settings passed on to \code{\link[=to_latex]{to_latex()}}, such as \code{math} or
+\code{engine} (by default the engine of the document's output format).}
 }
 \value{
 An object of class \code{knit_asis} holding the raw LaTeX, or in a

@@ -10,7 +10,8 @@ latex_requirements(
   from = c("text", "latex", "table", "bibtex"),
   details = FALSE,
   inline = FALSE,
-  typed = FALSE
+  typed = FALSE,
+  engine = c("pdflatex", "xelatex", "lualatex")
 )
 }
 \arguments{
@@ -42,7 +43,11 @@ UTF-8 (prose, pandoc's output, a \code{.bib} for biber) rather than
 converted: \verb{\\usepackage\{inkmorph\}} is among the lines whenever a
 character is beyond ASCII, since its declarations of typed characters
 are what prints them (see \code{\link[=latex_support_path]{latex_support_path()}}). Not with \code{inline}:
-those declarations come with the package file only.}
+those declarations come with the package file only. Under a Unicode
+engine typed text needs the same lines as converted text.}
+
+\item{engine}{The TeX engine: \code{"pdflatex"} (the default), \code{"xelatex"} or
+\code{"lualatex"}; see the details.}
 }
 \value{
 A character vector of preamble lines, in the order to load them
@@ -68,6 +73,26 @@ fonts of TeX Live's cjhebrew, right to left; the Hebrew accents, Georgian
 and Armenian have no pdfLaTeX font in Debian's TeX Live, and
 \code{inkmorph.sty} prints their code points in boxes.
 
+Under \code{engine = "xelatex"} or \code{"lualatex"} the lines are those of
+fontspec, for \code{\link[=to_latex]{to_latex()}}'s conversion with the same engine, and never
+fontenc, inputenc or \code{inkmorph.sty}: \verb{\\usepackage\{fontspec\}}, Noto Serif
+as the main font (Latin, Greek, Cyrillic, Vietnamese), a font for each
+other script present (Noto Serif Hebrew, Noto Naskh Arabic, Noto Serif
+Thai, Noto Serif Georgian, Noto Serif Armenian) and for other symbols
+(Noto Sans Math, Noto Sans Symbols, Noto Sans Symbols2, DejaVu Sans),
+unicode-math with Latin Modern Math where a character goes to math, and
+a definition of \verb{\\inkmorphunmapped} where no font has a character. Each
+character is given to the first of those fonts that covers it, as read
+off the font files. XeLaTeX switches fonts by XeTeX's character classes
+and sets a Hebrew or Arabic run right to left (TeX--XeT), across the
+spaces between its words; LuaLaTeX uses babel, with \code{english} as the
+main language, \verb{\\babelprovide[onchar=ids fonts]} for each script of a
+language and \code{bidi=basic} where Hebrew or Arabic occur, and luaotfload's
+fallback for the symbol fonts. The fonts come with Debian's
+fonts-noto-core, fonts-dejavu-core and fonts-lmodern (TeX Live ships
+Latin Modern Math as lm-math). The option \code{inkmorph.engine} sets the
+engine when \code{engine} is left at its default.
+
 Text is read as \code{\link[=to_latex]{to_latex()}} reads it (for \code{x}) and as \code{\link[=inkmorph_file]{inkmorph_file()}}
 reads a file; \code{NA} elements are skipped. Bytes that are not UTF-8 are an
 error of class \code{inkmorph_error_encoding}, a file that cannot be read one
@@ -80,4 +105,5 @@ latex_requirements("Bucure\u0219ti \u2713 \u2500 \u1e17", details = TRUE)
 latex_requirements("abc")
 head(latex_requirements("\u0436", inline = TRUE))
 latex_requirements("x \u2264 y", typed = TRUE)
+latex_requirements("caf\u00e9 \u0436 \u2264 \u05e9\u05dc\u05d5\u05dd", engine = "lualatex")
 }

@@ -9,7 +9,8 @@ to_latex(
   from = c("text", "latex", "table", "bibtex"),
   math = c("ensuremath", "bare", "dollar"),
   spaces = c("keep", "bare"),
-  fallback = c("placeholder", "keep", "drop", "error")
+  fallback = c("placeholder", "keep", "drop", "error"),
+  engine = c("pdflatex", "xelatex", "lualatex")
 )
 }
 \arguments{
@@ -42,6 +43,11 @@ as they stand.}
 \item{fallback}{What is written for a character that has no LaTeX text:
 \code{"placeholder"} (the default), \code{"keep"}, \code{"drop"} or \code{"error"}; see the
 section below.}
+
+\item{engine}{The TeX engine the text is for: \code{"pdflatex"} (the default),
+\code{"xelatex"} or \code{"lualatex"}; see the section below. Left at its
+default, the option \code{inkmorph.engine} decides, and while knitr renders
+a document, the engine of its output format (\verb{latex_engine:}).}
 }
 \value{
 A character vector of the same length as \code{x}, with its names,
@@ -176,6 +182,27 @@ say where (see \link{inkmorph_conditions}); nothing is returned.}
 \code{\link[=unmapped]{unmapped()}} lists the characters that the fallback acts on.
 }
 
+\section{XeLaTeX and LuaLaTeX (\code{engine})}{
+
+Under \code{engine = "xelatex"} or \code{"lualatex"} every character that a font
+of \code{\link[=latex_requirements]{latex_requirements()}}'s preamble for the same engine prints is
+written as itself, in UTF-8. ASCII is written as for pdfLaTeX (TeX's
+specials escaped under \code{"text"}), except that plain text's double quote
+becomes \verb{\\textquotedbl\{\}} and its tilde \verb{\\textasciitilde\{\}} (fontspec's
+TeX ligatures would print \verb{"} as a closing quote), and that under
+LuaLaTeX a pair such as \verb{--} is parted by \verb{\\kern0pt} (LuaTeX's
+ligatures pass over \code{{}}). A character whose row is a math-mode one
+(such as U+2264 and U+2200) goes into the math run, \verb{\\ensuremath\{...\}},
+where unicode-math's font prints it; below U+2000 (letters such as the
+dotless i and the Greek capitals, signs such as the plus-minus sign,
+combining marks) it stays text.
+A character that no font of that preamble covers (CJK, for example)
+takes the fallback, and invisible format characters are dropped, as
+under pdfLaTeX. \code{from = "table"} writes the table's pdfLaTeX commands
+byte for byte and takes no Unicode engine (an error of class
+\code{inkmorph_error_argument}).
+}
+
 \section{Encoding}{
 
 Elements are read as UTF-8 whatever their declared encoding (strings
@@ -261,6 +288,9 @@ to_latex("Caf\u00e9 \u2264 5", from = "table")
 to_latex("\u4e2d", fallback = "placeholder")
 to_latex("\u4e2d", fallback = "keep")
 try(to_latex(c("ok", "\u4e2d"), fallback = "error"))
+
+# For XeLaTeX: what its fonts print goes out as itself.
+to_latex("Caf\u00e9 \u2264 5 \u20ac, \u05e9\u05dc\u05d5\u05dd", engine = "xelatex")
 }
 \seealso{
 \code{\link[=inkmorph]{inkmorph()}} for one character, \code{\link[=inkmorph_file]{inkmorph_file()}} for files,

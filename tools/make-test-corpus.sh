@@ -5,10 +5,18 @@
 # names, language names) and the mathematical lines of X11's Compose table.
 # One file per script group; each holds lines picked evenly through its
 # sources (every line with a non-ASCII letter, 25 to 160 characters), so the
-# same packages give the same files. Usage: tools/make-test-corpus.sh [DIR]
-# (default tests/testthat/fixtures/corpus).
+# same packages give the same files. Usage:
+#   tools/make-test-corpus.sh [--scale N] [DIR]
+# (default tests/testthat/fixtures/corpus). --scale N takes N times as many
+# lines from each source, as far as it has them (the large corpus of the
+# engine figures: --scale 25, about 11,000 lines).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scale=1
+if [ "${1:-}" = "--scale" ]; then
+  scale=$2
+  shift 2
+fi
 out=${1:-tests/testthat/fixtures/corpus}
 mkdir -p "$out"
 export LC_ALL=C.UTF-8
@@ -25,10 +33,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-/usr/bin/python3 - "$out" <<'PY'
+/usr/bin/python3 - "$out" "$scale" <<'PY'
 import gzip, pathlib, re, sys
 
 out = pathlib.Path(sys.argv[1])
+scale = int(sys.argv[2])
 MAN = pathlib.Path("/usr/share/man")
 
 def man_lines(lang):
@@ -72,7 +81,7 @@ def word_lines(words, per_line=9):
     # Dictionaries are sorted: take words spread over the whole list.
     words = [w for w in words if any(ord(c) > 0x7F for c in w)]
     step = max(1, len(words) // 2000)
-    words = words[::step]
+    words = words[::max(1, step // scale)]
     return [" ".join(words[i:i + per_line]) for i in range(0, len(words), per_line)]
 
 def locale_lines(name):
@@ -123,7 +132,7 @@ groups = {
 for name, sources in groups.items():
     lines = []
     for source, count in sources:
-        lines.extend(pick(source, count))
+        lines.extend(pick(source, count * scale))
     (out / (name + ".txt")).write_text("\n".join(lines) + "\n", encoding="utf-8")
     print(f"{name}: {len(lines)} lines")
 PY

@@ -15,9 +15,9 @@
 
 INKMORPH_ENTRY SEXP Inkmorph(SEXP x);
 INKMORPH_ENTRY SEXP InkmorphFile(SEXP in, SEXP out);
-INKMORPH_ENTRY SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback,
+INKMORPH_ENTRY SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine,
                                        SEXP durable, SEXP threads);
-INKMORPH_ENTRY SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP threads);
+INKMORPH_ENTRY SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine, SEXP threads);
 INKMORPH_ENTRY SEXP LatexTable();
 INKMORPH_ENTRY SEXP LatexRendering(SEXP codes, SEXP from, SEXP math);
 INKMORPH_ENTRY SEXP Unmapped(SEXP x, SEXP from);
@@ -37,7 +37,7 @@ INKMORPH_ENTRY SEXP RowContexts(SEXP block, SEXP text, SEXP packages);
 INKMORPH_ENTRY SEXP SupportFacts();
 // What a text needs in a pdfLaTeX preamble: its distinct codes (as
 // DistinctCodes reads them), whether it stacks marks, and the rules.
-INKMORPH_ENTRY SEXP TextRequirements(SEXP codes, SEXP stacked, SEXP from, SEXP math);
+INKMORPH_ENTRY SEXP TextRequirements(SEXP codes, SEXP stacked, SEXP from, SEXP math, SEXP engine);
 
 // Character-class predicates: one character vector in, a logical vector out.
 #define INKMORPH_DECLARE_PREDICATE(name, Type) INKMORPH_ENTRY SEXP is_##name(SEXP x);

@@ -1,5 +1,5 @@
 // The rule arguments of the conversion entry points (`from`, `math`,
-// `spaces`, `fallback`), as the R functions hand them over: each one
+// `spaces`, `fallback`, `engine`), as the R functions hand them over: each one
 // integer, the 1-based index of a choice among that argument's choices in
 // core/convert/conversion_rules.h (which ConversionChoices gives to R), or
 // NA for an argument left at its default. Anything else is a broken
@@ -16,7 +16,7 @@
 // The rules of a conversion, built once from its arguments. An entry point
 // passes nullptr for an argument it does not take: that rule is left at
 // its default.
-ConversionRules rules_argument(SEXP from, SEXP math, SEXP spaces, SEXP fallback);
+ConversionRules rules_argument(SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine = nullptr);
 
 // The input mode of `from`, for the entry points that read nothing else.
 InputMode input_mode_argument(SEXP from);

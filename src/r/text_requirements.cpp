@@ -58,9 +58,9 @@ SEXP answer_columns(const PreambleNeeds& answer) {
 
 }  // namespace
 
-SEXP TextRequirements(SEXP codes, SEXP stacked, SEXP from, SEXP math) {
+SEXP TextRequirements(SEXP codes, SEXP stacked, SEXP from, SEXP math, SEXP engine) {
   if (TYPEOF(codes) != INTSXP) raise_argument_error("codes", "`codes` must be an integer vector");
-  const ConversionRules rules = rules_argument(from, math, nullptr, nullptr);
+  const ConversionRules rules = rules_argument(from, math, nullptr, nullptr, engine);
   const R_xlen_t n = Rf_xlength(codes);
   auto* points = reinterpret_cast<std::uint32_t*>(R_alloc(static_cast<std::size_t>(n) + 1, sizeof(std::uint32_t)));
   for (R_xlen_t i = 0; i < n; ++i) {

@@ -70,9 +70,10 @@ gctorture_cases <- function(files) {
     "to_latex, wrong type" = function() to_latex(list("a")),
     ".Call ToLatex, wrong type" = function() .Call(inkmorph:::C_ToLatex, 1:10, code("from", "text"), code("math", "ensuremath"),
                                                               code("spaces", "keep"), code("fallback", "placeholder"),
-                                                              NA_integer_),
+                                                              NA_integer_, NA_integer_),
     ".Call ToLatex, table" = function() .Call(inkmorph:::C_ToLatex, elements, code("from", "table"), code("math", "bare"),
-                                                          code("spaces", "bare"), code("fallback", "keep"), NA_integer_),
+                                                          code("spaces", "bare"), code("fallback", "keep"), NA_integer_,
+                                                          NA_integer_),
     "inkmorph_file" = function() converted(files$input),
     "inkmorph_file, dollar" = function() converted(files$input, math = "dollar"),
     "inkmorph_file, invalid input" = function() converted(files$invalid),
@@ -112,10 +113,12 @@ gctorture_cases <- function(files) {
             rep(c("\\CYRABHCH ", "\\h{a}", "\\peh "), 50), rep(list(character(), "tipa", NULL), 50))
     },
     ".Call TextRequirements" = function() {
-      .Call(inkmorph:::C_TextRequirements, rendering_codes, TRUE, code("from", "text"), code("math", "ensuremath"))
+      .Call(inkmorph:::C_TextRequirements, rendering_codes, TRUE, code("from", "text"), code("math", "ensuremath"),
+            NA_integer_)
     },
     ".Call TextRequirements, table" = function() {
-      .Call(inkmorph:::C_TextRequirements, rendering_codes, FALSE, code("from", "table"), code("math", "bare"))
+      .Call(inkmorph:::C_TextRequirements, rendering_codes, FALSE, code("from", "table"), code("math", "bare"),
+            NA_integer_)
     },
     ".Call SupportFacts" = function() .Call(inkmorph:::C_SupportFacts),
     ".Call ConversionChoices" = function() .Call(inkmorph:::C_ConversionChoices),

@@ -31,6 +31,12 @@ enum class MathStyle : std::uint8_t { Bare, EnsureMath, Dollar };
 // line end too (at the end, the one that the caller may put after it).
 enum class SpaceStyle : std::uint8_t { Bare, Keep };
 
+// The TeX engine the text is for. Under pdfLaTeX every character above
+// U+007F is written as LaTeX commands; XeLaTeX and LuaLaTeX read UTF-8 and
+// print a character from a font of the preamble, so a character some font
+// of it covers goes out as itself.
+enum class Engine : std::uint8_t { PdfLatex, XeLatex, LuaLatex };
+
 // Left as it stands, a value is the table's own rule: every character by
 // its row or as its own bytes, both styles bare, the exact bytes of the
 // table.
@@ -47,16 +53,17 @@ struct ConversionRules {
   MathStyle math = MathStyle::Bare;
   SpaceStyle spaces = SpaceStyle::Bare;
   Fallback fallback = Fallback::Keep;
+  Engine engine = Engine::PdfLatex;
 };
 
 // ---- the choices that name the rules ----------------------------------------
 
 // The arguments of the R functions that choose a rule, in the order of
 // RuleChoices::index.
-enum class RuleArgument : std::uint8_t { From, Math, Spaces, Fallback };
-constexpr std::size_t RULE_ARGUMENT_COUNT = 4;
+enum class RuleArgument : std::uint8_t { From, Math, Spaces, Fallback, Engine };
+constexpr std::size_t RULE_ARGUMENT_COUNT = 5;
 
-// "from", "math", "spaces", "fallback".
+// "from", "math", "spaces", "fallback", "engine".
 const char* rule_argument_name(RuleArgument argument) noexcept;
 
 // How many choices an argument has, and the name of each (0-based), in the
@@ -73,7 +80,7 @@ int rule_choice_index(RuleArgument argument, const char* name) noexcept;
 // choice is the table's own rule ("table"): there it takes the table's
 // rule, so that the bytes are those of the table.
 struct RuleChoices {
-  int index[RULE_ARGUMENT_COUNT] = {0, 0, 0, 0};
+  int index[RULE_ARGUMENT_COUNT] = {0, 0, 0, 0, 0};
   int& operator[](RuleArgument argument) noexcept { return index[static_cast<std::size_t>(argument)]; }
   int operator[](RuleArgument argument) const noexcept { return index[static_cast<std::size_t>(argument)]; }
 };

@@ -7,6 +7,7 @@
 #include "core/table/latex_default_texts.h"
 #include "core/table/latex_extra_rows.h"
 #include "core/unicode/unicode_data.h"
+#include "core/utf8/utf8.h"
 
 namespace {
 
@@ -625,22 +626,7 @@ void write_fallback(Builder& b, std::uint32_t code, std::size_t index) {
     }
     case Fallback::Keep: {
       char bytes[4];
-      std::size_t n = 0;
-      if (code < 0x80) {
-        bytes[n++] = static_cast<char>(code);
-      } else if (code < 0x800) {
-        bytes[n++] = static_cast<char>(0xC0 | (code >> 6));
-        bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
-      } else if (code < 0x10000) {
-        bytes[n++] = static_cast<char>(0xE0 | (code >> 12));
-        bytes[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
-      } else {
-        bytes[n++] = static_cast<char>(0xF0 | (code >> 18));
-        bytes[n++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        bytes[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
-      }
+      const std::size_t n = utf8_encode(code, bytes);
       b.put(bytes, n, Mode::Text);
       break;
     }

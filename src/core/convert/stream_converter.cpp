@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/convert/byte_scan.h"
+#include "core/convert/unicode_rendering.h"
 #include "core/table/latex_default_texts.h"
 #include "core/table/fast_lookup.h"
 #include "core/unicode/unicode_data.h"
@@ -43,6 +44,11 @@ inline bool is_tex_space(unsigned char byte) {
 inline char* put(char* o, const char* text, std::size_t n) {
   std::memcpy(o, text, n);
   return o + n;
+}
+
+inline char* put_ligature_break(char* o, bool lua) {
+  const char* text = ligature_break(lua);
+  return put(o, text, std::strlen(text));
 }
 
 inline char* open_math(char* o, MathStyle style) {
@@ -306,6 +312,7 @@ struct CachedUnit {
   std::uint8_t count = 0;  // 0: an empty slot
   InputMode mode = InputMode::Text;
   Fallback fallback = Fallback::Placeholder;
+  bool unicode = false;  // resolved for a Unicode engine
   bool non_ascii = false;
   std::uint8_t piece_count = 0;
   std::uint8_t length = 0;
@@ -347,8 +354,8 @@ inline std::size_t cache_slot(const std::uint32_t* codes, std::size_t count) {
 }
 
 inline bool same_unit(const CachedUnit& slot, const std::uint32_t* codes, std::size_t count, InputMode mode,
-                      Fallback fallback) {
-  if (slot.count != count || slot.mode != mode || slot.fallback != fallback) return false;
+                      Fallback fallback, bool unicode = false) {
+  if (slot.count != count || slot.mode != mode || slot.fallback != fallback || slot.unicode != unicode) return false;
   for (std::size_t k = 0; k < count; ++k) {
     if (slot.codes[k] != codes[k]) return false;
   }
@@ -357,9 +364,10 @@ inline bool same_unit(const CachedUnit& slot, const std::uint32_t* codes, std::s
 
 // Keeps a resolved unit in a slot, when it fits.
 void keep_unit(CachedUnit& slot, const std::uint32_t* codes, std::size_t count, InputMode mode, Fallback fallback,
-               const ResolvedUnit& unit) {
+               const ResolvedUnit& unit, bool unicode = false) {
   if (count > CACHED_CODES || unit.length > CACHED_TEXT || unit.piece_count > CACHED_PIECES) return;
   slot.count = static_cast<std::uint8_t>(count);
+  slot.unicode = unicode;
   std::memcpy(slot.codes, codes, count * sizeof slot.codes[0]);
   slot.mode = mode;
   slot.fallback = fallback;
@@ -403,6 +411,10 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
           o = close_math(o, state.rules.math);
           state.in_math_run = false;
         }
+        if (MODE == InputMode::Text && code == '"' && state.rules.engine != Engine::PdfLatex) {
+          const char* quote = unicode_ascii_text(code);
+          return put(o, quote, std::strlen(quote));
+        }
         // As the loop's run copy writes it: a byte that goes out as itself
         // breaks no ligature, whether or not it ended the last block.
         *o++ = static_cast<char>(code);
@@ -412,7 +424,7 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
       // A row of the table: written as the table writes it, unless the row
       // has a default text of its own (resolved below).
       const int row = latex_fast_find(code);
-      if (row != LATEX_NOT_FOUND && !LATEX_ROW_HAS_DEFAULT[row]) {
+      if (row != LATEX_NOT_FOUND && !LATEX_ROW_HAS_DEFAULT[row] && state.rules.engine == Engine::PdfLatex) {
         if (state.rules.protect_units) o = open_protection(state, o);
         o = put_text<KEEP_SPACES>(state, o, latex_texts[row], LATEX_TEXT_LENGTHS[row],
                                   latex_rows[row].mode == Mode::Math, true, next);
@@ -428,7 +440,8 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
   const RenderPiece* pieces;
   std::size_t piece_count, length;
   bool non_ascii;
-  if (same_unit(slot, state.held_codes, count, MODE, state.rules.fallback)) {
+  const bool unicode = state.rules.engine != Engine::PdfLatex;
+  if (same_unit(slot, state.held_codes, count, MODE, state.rules.fallback, unicode)) {
     text = slot.text;
     pieces = slot.pieces;
     piece_count = slot.piece_count;
@@ -436,7 +449,11 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
     non_ascii = slot.non_ascii;
   } else {
     ResolvedUnit& unit = cache.scratch;
-    resolve_unit(state.held_codes, count, MODE, state.rules.fallback, unit);
+    if (unicode) {
+      resolve_unicode_unit(state.held_codes, count, MODE, state.rules.fallback, unit);
+    } else {
+      resolve_unit(state.held_codes, count, MODE, state.rules.fallback, unit);
+    }
     if (unit.unmapped) {
       state.held = static_cast<std::uint8_t>(count);  // left as it was
       result.status = StepStatus::Unmapped;
@@ -449,13 +466,13 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
     piece_count = unit.piece_count;
     length = unit.length;
     non_ascii = unit.non_ascii;
-    keep_unit(slot, state.held_codes, count, MODE, state.rules.fallback, unit);
+    keep_unit(slot, state.held_codes, count, MODE, state.rules.fallback, unit, unicode);
   }
   o = put_pieces<KEEP_SPACES>(state, o, text, pieces, piece_count, length, next);
   if (MODE == InputMode::Text && count == 1 && code < 0x80 && next >= 0 && length == 1 &&
       static_cast<unsigned char>(text[0]) == code &&
       breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
-    o = put(o, "{}", 2);
+    o = put_ligature_break(o, state.rules.engine == Engine::LuaLatex);
   }
   if (non_ascii) state.wrote_non_ascii = true;
   return o;
@@ -492,11 +509,13 @@ struct LoopState {
   MathStyle math;
   Fallback fallback;
   bool protect_units;
+  bool unicode;  // a Unicode engine: rows are not written as pdfLaTeX's texts
+  bool lua;      // LuaLaTeX
   bool in_math_run;
   bool wrote_non_ascii;
   explicit LoopState(const ConverterState& state)
       : math(state.rules.math), fallback(state.rules.fallback), protect_units(state.rules.protect_units),
-        in_math_run(state.in_math_run), wrote_non_ascii(state.wrote_non_ascii) {}
+        unicode(state.rules.engine != Engine::PdfLatex), lua(state.rules.engine == Engine::LuaLatex), in_math_run(state.in_math_run), wrote_non_ascii(state.wrote_non_ascii) {}
   void store(ConverterState& state) const {
     state.in_math_run = in_math_run;
     state.wrote_non_ascii = wrote_non_ascii;
@@ -513,7 +532,7 @@ struct LoopState {
 // nothing, for every other character (entry 0) and for protected units.
 template <bool KEEP_SPACES>
 INKMORPH_INLINE bool put_row_entry(LoopState& loop, char*& o, std::uint32_t entry, int next) {
-  if (entry == 0 || loop.protect_units) return false;
+  if (entry == 0 || loop.protect_units || loop.unicode) return false;
   const bool math = (entry & LATEX_ENTRY_MATH) != 0;
   const bool wrap = loop.math != MathStyle::Bare;
   std::size_t text_length = copy_entry_text(loop.in_math_run, loop.math, o, entry, wrap);
@@ -553,7 +572,7 @@ INKMORPH_NOINLINE char* put_resolved_ascii(ConverterState& state, char* o, std::
   o = put_pieces<KEEP_SPACES>(state, o, slot.text, slot.pieces, slot.piece_count, slot.length, next);
   if (MODE == InputMode::Text && next >= 0 && slot.length == 1 && static_cast<unsigned char>(slot.text[0]) == code &&
       breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
-    o = put(o, "{}", 2);
+    o = put_ligature_break(o, state.rules.engine == Engine::LuaLatex);
   }
   if (slot.non_ascii) state.wrote_non_ascii = true;
   return o;
@@ -568,13 +587,22 @@ template <bool KEEP_SPACES, InputMode MODE>
 INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, LoopState& loop, const UnitCache& cache, char*& o,
                                     std::uint32_t code, int next) {
   if (loop.protect_units) return false;
+  if (MODE == InputMode::Text && loop.unicode && unicode_ascii_text(code) != nullptr) {
+    if (loop.in_math_run) {
+      o = close_math(o, loop.math);
+      loop.in_math_run = false;
+    }
+    const char* text = unicode_ascii_text(code);
+    o = put(o, text, std::strlen(text));
+    return true;
+  }
   if (MODE == InputMode::Text && (code == ',' || code == '-')) {
     if (loop.in_math_run) {
       o = close_math(o, loop.math);
       loop.in_math_run = false;
     }
     *o++ = static_cast<char>(code);
-    if (next == static_cast<int>(code)) o = put(o, "{}", 2);
+    if (next == static_cast<int>(code)) o = put_ligature_break(o, loop.lua);
     return true;
   }
   const AsciiText& t = cache.ascii_texts[code];
@@ -599,7 +627,7 @@ INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, LoopState& loop, cons
     o += length;
     if (MODE == InputMode::Text && next >= 0 && t.length == 1 && static_cast<unsigned char>(t.text[0]) == code &&
         breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
-      o = put(o, "{}", 2);
+      o = put_ligature_break(o, loop.lua);
     }
     if (t.non_ascii) loop.wrote_non_ascii = true;
     return true;
@@ -685,10 +713,21 @@ StepResult convert_units(ConverterState& state, const unsigned char* in, std::si
         o = close_math(o, loop.math);
         loop.in_math_run = false;
       }
+      if (MODE == InputMode::Text && loop.unicode && lead == '"') {
+        const char* quote = unicode_ascii_text(lead);
+        o = put(o, quote, std::strlen(quote));
+        ++p;
+        continue;
+      }
       std::size_t limit = static_cast<std::size_t>(end - p);
       const std::size_t space = static_cast<std::size_t>(out_end - o);
       if (space < limit) limit = space;
-      const std::size_t run = copy_run<SET>(p, o, limit);
+      std::size_t run = copy_run<SET>(p, o, limit);
+      if (MODE == InputMode::Text && loop.unicode) {
+        // The run stops before a double quote, written above.
+        const void* quote = std::memchr(p, '"', run);
+        if (quote != nullptr) run = static_cast<std::size_t>(static_cast<const unsigned char*>(quote) - p);
+      }
       const unsigned char* const after = p + run;
       if (after == end && !at_end) {
         o += run - 1;

@@ -9,6 +9,7 @@
 #include "core/requirements/script_context.h"
 #include "core/requirements/support_commands.h"
 #include "core/requirements/support_encodings.h"
+#include "core/requirements/unicode_preamble.h"
 #include "core/table/fast_lookup.h"
 #include "core/table/latex_table.h"
 
@@ -224,6 +225,7 @@ RenderingNeeds rendering_needs(const char* text, const char* packages, const cha
 
 PreambleNeeds text_requirements(const std::uint32_t* codes, std::size_t count, bool stacked,
                                    ConversionRules rules) {
+  if (rules.engine != Engine::PdfLatex) return unicode_requirements(codes, count, rules);
   rules.math = MathStyle::EnsureMath;
   const bool table_rule = rules.from == InputMode::Table;
   PreambleNeeds out;
