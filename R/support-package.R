@@ -121,8 +121,12 @@ support_declarations <- function(table = latex_table()) {
                               hebrew$glyph[at], table$code[i]))
   }
   if (any(req$encoding == "LAE")) lines <- c(lines, arabeyes_tounicode())
+  # A row whose running text has a command of its own (one of two rows
+  # with the same text) gives that command its code point, and leaves the
+  # shared one to the other row.
+  shown <- sub(" $|\\{\\}$", "", latex_rendering(intToUtf8(table$code, multiple = TRUE), math = "bare")$latex)
   for (i in which(req$context %in% support_facts()$placeholder_contexts)) {
-    command <- sub(" $", "", table$latex[i])
+    command <- shown[i]
     if (!grepl("^\\\\[A-Za-z]+$", command) || command %in% seen) next
     seen <- c(seen, command)
     kind <- if (req$context[i] == "hebrew") "hebplaceholder" else "placeholder"
@@ -320,15 +324,15 @@ tex_commands <- function(lines) {
 }
 
 # The commands that inkmorph.sty defines or makes usable outside their
-# encoding: those of its generated lines and of its piece "commands", and
-# the signs of the piece "glyphs".
+# encoding: those of its generated lines and of its pieces "commands" and
+# "distinct", and the signs of the piece "glyphs".
 support_defined_commands <- function(pieces = support_pieces()) {
   declared <- sub("^\\\\inkmorph@[a-z]+(\\{[^}]*\\})?\\{\\\\([A-Za-z]+)\\}.*$", "\\2",
                   grep("^\\\\inkmorph@(late)?(symbol|accent)\\{|^\\\\inkmorph@(placeholder|hebplaceholder|hebrew)\\{",
                        pieces$generated, value = TRUE))
   provided <- sub("^\\\\(providecommand\\*|inkmorph@robust)\\\\([A-Za-z]+).*$", "\\2",
                   grep("^\\\\(providecommand\\*|inkmorph@robust)\\\\[A-Za-z]+",
-                       c(pieces$commands, pieces$glyphs), value = TRUE))
+                       c(pieces$commands, pieces$distinct, pieces$glyphs), value = TRUE))
   unique(c(declared, provided))
 }
 
@@ -385,6 +389,8 @@ support_inline <- function(rows, req, pieces = support_pieces(), pdf = support_p
     own <- c(commands[!definition & !startsWith(commands, "\\g@addto@macro")], own,
              commands[startsWith(commands, "\\g@addto@macro")])
   }
+  # The commands of characters that print like another one.
+  own <- c(own, pieces$distinct[defines(pieces$distinct) %in% words])
   glyphs <- if (any(c("partialup", "smalltriangleright", "smalltriangleleft") %in% words)) {
     g <- pieces$glyphs
     g[!startsWith(g, "\\providecommand") | defines(g) %in% words]
