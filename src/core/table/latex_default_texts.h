@@ -98,7 +98,7 @@ inline constexpr LatexDefaultText latex_default_texts[] = {
     {0x0668, R"({\fontencoding{LAE}\selectfont 8})", T, "", "LAE", G},
     {0x0669, R"({\fontencoding{LAE}\selectfont 9})", T, "", "LAE", G},
     {0x066A, R"({\fontencoding{LAE}\selectfont \%})", T, "", "LAE", G},
-    {0x06D5, R"(\inkmorphae )", T, "", "", D},
+    {0x06D5, R"(\inkmorphae )", T, "", "LAE", D},
     {0x06F0, R"({\fontencoding{LFE}\selectfont 0})", T, "", "LFE", G},
     {0x06F1, R"({\fontencoding{LFE}\selectfont 1})", T, "", "LFE", G},
     {0x06F2, R"({\fontencoding{LFE}\selectfont 2})", T, "", "LFE", G},
