@@ -363,6 +363,14 @@ support_inline <- function(rows, req, pieces = support_pieces(), pdf = support_p
   words <- unique(c(words, unname(t5_case_partners[words[words %in% names(t5_case_partners)]]),
                     if (any(c("cyrgje", "CYRGJE") %in% words)) c("cyrgje", "CYRGJE"),
                     if (any(c("cyrkje", "CYRKJE") %in% words)) c("cyrkje", "CYRKJE")))
+  # The command that a line of the package's own defines.
+  defines <- function(lines) {
+    sub("^\\\\(providecommand\\*|inkmorph@robust)\\\\([A-Za-z]+).*$", "\\2", lines)
+  }
+  # The commands of characters that print like another one, and the
+  # commands those are made of (\inkmorphae of \ha).
+  distinct <- pieces$distinct[defines(pieces$distinct) %in% words]
+  words <- unique(c(words, tex_commands(sub("^[^{]*", "", distinct))))
   # A line is taken when every command it names (beyond the package's own
   # macros and the encoding) is one of the rows'.
   wanted <- function(lines) {
@@ -378,10 +386,6 @@ support_inline <- function(rows, req, pieces = support_pieces(), pdf = support_p
   chosen <- generated[!is_tounicode & wanted(generated)]
   if (any(req$encoding == "LAE")) chosen <- c(chosen, generated[is_tounicode])
   kind <- sub("^\\\\inkmorph@([a-z]+)\\{.*$", "\\1", chosen)
-  # The command that a line of the package's own defines.
-  defines <- function(lines) {
-    sub("^\\\\(providecommand\\*|inkmorph@robust)\\\\([A-Za-z]+).*$", "\\2", lines)
-  }
   commands <- pieces$commands
   definition <- grepl("^\\\\(providecommand\\*|inkmorph@robust)\\\\", commands)
   own <- commands[definition & defines(commands) %in% words]
@@ -389,8 +393,7 @@ support_inline <- function(rows, req, pieces = support_pieces(), pdf = support_p
     own <- c(commands[!definition & !startsWith(commands, "\\g@addto@macro")], own,
              commands[startsWith(commands, "\\g@addto@macro")])
   }
-  # The commands of characters that print like another one.
-  own <- c(own, pieces$distinct[defines(pieces$distinct) %in% words])
+  own <- c(own, distinct)
   glyphs <- if (any(c("partialup", "smalltriangleright", "smalltriangleleft") %in% words)) {
     g <- pieces$glyphs
     g[!startsWith(g, "\\providecommand") | defines(g) %in% words]

@@ -34,12 +34,12 @@ shared_texts <- function(chars = writable_chars(), settings = one_to_one_setting
     convert <- function(x, from) inkmorph::to_latex(x, from = from, math = s$math, spaces = s$spaces)
     unbraced <- function(x) if (s$from == "bibtex") sub("^\\{(.*)\\}$", "\\1", x) else x
     # Under "bibtex" ASCII is the field's own LaTeX, not text.
-    from_chars <- if (s$from == "bibtex") utf8ToInt_first(chars) > 0x7E else rep(TRUE, length(chars))
+    from_chars <- if (s$from == "bibtex") first_code(chars) > 0x7E else rep(TRUE, length(chars))
     text <- unbraced(convert(chars[from_chars], s$from))
     who <- nfc[from_chars]
     # ASCII as plain text: what a reader takes each printable ASCII
     # character, and each ASCII text that converts to itself, to stand for.
-    plain <- text[!grepl("[^\x20-\x7E]", text) & utf8ToInt_first(chars[from_chars]) > 0x7E]
+    plain <- text[!grepl("[^\x20-\x7E]", text) & first_code(chars[from_chars]) > 0x7E]
     plain <- plain[convert(plain, "text") == plain]
     text <- c(text, convert(ascii, "text"), plain)
     who <- c(who, ascii, plain)
@@ -57,7 +57,7 @@ shared_texts <- function(chars = writable_chars(), settings = one_to_one_setting
   out
 }
 
-utf8ToInt_first <- function(x) vapply(x, function(ch) utf8ToInt(ch)[1], 0L, USE.NAMES = FALSE)
+first_code <- function(x) vapply(x, function(ch) utf8ToInt(ch)[1], 0L, USE.NAMES = FALSE)
 
 # Strings as their code points: "U+2010" for one character, "U+002E+002E"
 # for an ASCII string of two.

@@ -8,8 +8,11 @@ test_that("every character the conversion writes has a text of its own in every 
   # Rows, extra rows and the forms built from Unicode data are all there.
   expect_true(all(latex_table()$char %in% chars))
   expect_true(all(c("\u025b", "\ufb01", "\u1ebf", "\u2074") %in% chars))
-  expect_identical(shared_texts(chars)[, c("from", "math", "spaces", "latex", "chars")],
-                   shared_texts(character())[, c("from", "math", "spaces", "latex", "chars")])
+  shared <- shared_texts(chars)
+  expect(nrow(shared) == 0L,
+         paste(c("texts written for more than one character:",
+                 sprintf("%s %s %s: %s for %s", shared$from, shared$math, shared$spaces, shared$latex,
+                         shared$chars)), collapse = "\n"))
 })
 
 test_that("the check finds a shared text and an ASCII text", {
@@ -54,4 +57,17 @@ test_that("the characters with texts of their own compile and read back as befor
                 "\u25cb", "\u2212", "\u22a2", "E", "\u00d7", "\u3008", "\u3009", "ff", "fi", "fl", "ffi",
                 "ffl", "st")
   expect_identical(readback_normalise(got$got), readback_normalise(expected))
+})
+
+test_that("the inline preamble defines the commands of those characters", {
+  skip_on_cran()
+  skip_without_pdflatex()
+  chars <- intToUtf8(distinct_cases$code, multiple = TRUE)
+  text <- paste(to_latex(chars), collapse = " ")
+  preamble <- latex_requirements(chars, inline = TRUE)
+  expect_false(any(grepl("usepackage{inkmorph}", preamble, fixed = TRUE)))
+  document <- c("\\documentclass{article}", preamble, "\\begin{document}", text, "\\end{document}")
+  result <- run_pdflatex_keep(document, tempfile("inline-distinct-"), support = FALSE)
+  expect(result$ok, paste(c("the inline document does not compile:", grep("^!", result$log, value = TRUE)),
+                          collapse = "\n"))
 })
