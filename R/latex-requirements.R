@@ -106,8 +106,11 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
   lines <- need$lines
   if (inline && need$support) {
     inside <- need$for_support
+    # What the conversion writes for each character too: a text of the
+    # package's own (\inkmorphhyphen for U+2010) needs its definition.
+    shown <- .Call(C_LatexRendering, need$code, from, match("ensuremath", rule_choices("math")))$text
     lines <- c(lines[-length(lines)],
-               inline_support(data.frame(latex = need$latex[inside], stringsAsFactors = FALSE),
+               inline_support(data.frame(latex = c(need$latex[inside], shown), stringsAsFactors = FALSE),
                               list(encoding = need$support_encoding[inside]), need$placeholder))
   }
   # A Unicode engine reads typed UTF-8 itself, with the same fonts.

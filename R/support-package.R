@@ -125,8 +125,12 @@ support_declarations <- function(table = latex_table()) {
                               hebrew$glyph[at], table$code[i]))
   }
   if (any(req$encoding == "LAE")) lines <- c(lines, arabeyes_tounicode())
+  # A row whose running text has a command of its own (one of two rows
+  # with the same text) gives that command its code point, and leaves the
+  # shared one to the other row.
+  shown <- sub(" $|\\{\\}$", "", latex_rendering(intToUtf8(table$code, multiple = TRUE), math = "bare")$latex)
   for (i in which(req$context %in% support_facts()$placeholder_contexts)) {
-    command <- sub(" $", "", table$latex[i])
+    command <- shown[i]
     if (!grepl("^\\\\[A-Za-z]+$", command) || command %in% seen) next
     seen <- c(seen, command)
     kind <- if (req$context[i] == "hebrew") "hebplaceholder" else "placeholder"
@@ -324,15 +328,15 @@ tex_commands <- function(lines) {
 }
 
 # The commands that inkmorph.sty defines or makes usable outside their
-# encoding: those of its generated lines and of its piece "commands", and
-# the signs of the piece "glyphs".
+# encoding: those of its generated lines and of its pieces "commands" and
+# "distinct", and the signs of the piece "glyphs".
 support_defined_commands <- function(pieces = support_pieces()) {
   declared <- sub("^\\\\inkmorph@[a-z]+(\\{[^}]*\\})?\\{\\\\([A-Za-z]+)\\}.*$", "\\2",
                   grep("^\\\\inkmorph@(late)?(symbol|accent)\\{|^\\\\inkmorph@(placeholder|hebplaceholder|hebrew)\\{",
                        pieces$generated, value = TRUE))
   provided <- sub("^\\\\(providecommand\\*|inkmorph@robust)\\\\([A-Za-z]+).*$", "\\2",
                   grep("^\\\\(providecommand\\*|inkmorph@robust)\\\\[A-Za-z]+",
-                       c(pieces$commands, pieces$glyphs), value = TRUE))
+                       c(pieces$commands, pieces$distinct, pieces$glyphs), value = TRUE))
   unique(c(declared, provided))
 }
 
@@ -363,6 +367,14 @@ support_inline <- function(rows, req, pieces = support_pieces(), pdf = support_p
   words <- unique(c(words, unname(t5_case_partners[words[words %in% names(t5_case_partners)]]),
                     if (any(c("cyrgje", "CYRGJE") %in% words)) c("cyrgje", "CYRGJE"),
                     if (any(c("cyrkje", "CYRKJE") %in% words)) c("cyrkje", "CYRKJE")))
+  # The command that a line of the package's own defines.
+  defines <- function(lines) {
+    sub("^\\\\(providecommand\\*|inkmorph@robust)\\\\([A-Za-z]+).*$", "\\2", lines)
+  }
+  # The commands of characters that print like another one, and the
+  # commands those are made of (\inkmorphae of \ha).
+  distinct <- pieces$distinct[defines(pieces$distinct) %in% words]
+  words <- unique(c(words, tex_commands(sub("^[^{]*", "", distinct))))
   # A line is taken when every command it names (beyond the package's own
   # macros and the encoding) is one of the rows'.
   wanted <- function(lines) {
@@ -378,10 +390,6 @@ support_inline <- function(rows, req, pieces = support_pieces(), pdf = support_p
   chosen <- generated[!is_tounicode & wanted(generated)]
   if (any(req$encoding == "LAE")) chosen <- c(chosen, generated[is_tounicode])
   kind <- sub("^\\\\inkmorph@([a-z]+)\\{.*$", "\\1", chosen)
-  # The command that a line of the package's own defines.
-  defines <- function(lines) {
-    sub("^\\\\(providecommand\\*|inkmorph@robust)\\\\([A-Za-z]+).*$", "\\2", lines)
-  }
   commands <- pieces$commands
   definition <- grepl("^\\\\(providecommand\\*|inkmorph@robust)\\\\", commands)
   own <- commands[definition & defines(commands) %in% words]
@@ -389,6 +397,7 @@ support_inline <- function(rows, req, pieces = support_pieces(), pdf = support_p
     own <- c(commands[!definition & !startsWith(commands, "\\g@addto@macro")], own,
              commands[startsWith(commands, "\\g@addto@macro")])
   }
+  own <- c(own, distinct)
   glyphs <- if (any(c("partialup", "smalltriangleright", "smalltriangleleft") %in% words)) {
     g <- pieces$glyphs
     g[!startsWith(g, "\\providecommand") | defines(g) %in% words]

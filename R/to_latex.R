@@ -56,6 +56,30 @@
 #' U+2060, the byte order mark U+FEFF) have no glyph and are dropped.
 #' [latex_rendering()] shows what any character becomes and why.
 #'
+#' @section One text per character:
+#' Under `"text"` (in every setting of `math` and `spaces`) and `"bibtex"`,
+#' no two characters of different NFC forms are written as the same text,
+#' and no character other than ASCII is written as ASCII, so that the text
+#' can be read back. Where the table gives two characters one text, one of
+#' them has a text of its own that prints the same glyph: the micro sign
+#' `\inkmorphmicro{}` (the Greek mu keeps `\textmu`), the Latin open e, phi
+#' and upsilon tipa's `\textipa{E}`, `\textipa{F}`, `\textipa{U}`, the CJK
+#' angle brackets `\textlangle{}` and `\textrangle{}`, and commands of
+#' `inkmorph.sty` (`\inkmorphhyphen{}` for U+2010, `\inkmorphminus` for the
+#' minus sign, `\inkmorphhorizontalbar{}`, `\inkmorphapostrophe{}`,
+#' `\inkmorphfi{}` for the ligature U+FB01, ...).
+#' The table's exact texts (`from = "table"`, [inkmorph()]) stay as they
+#' are and are shared by these characters: U+2010 and U+2212 with `-`,
+#' U+2024 with `.`, U+2025 with `..`, U+203C with `!!`, U+204E with `*`'s
+#' `\textasteriskcentered`, U+2044 with `/`'s `\textfractionsolidus`,
+#' U+066A with `\%`, the Arabic comma, semicolon and question mark and the
+#' Arabic and Persian digits with their ASCII forms, µ and μ (`\textmu`),
+#' U+0384 and U+1FFD (`\'\textcompwordmark`), ᾽ and ᾿, ه and ە (`\ha`), U+05A2 and
+#' U+05AA, ⟨ and 〈, ⟩ and 〉, ⋿ and 𝖤 (`\mathsf{E}`), U+0337 and U+0338
+#' (`\not`), U+20DD and ◯, ― and —, U+20D8 to U+20DA and ◦
+#' (`\textopenbullet`), × and ⨯, ⊢ and ⊦. `tools/one-to-one-check.R` lists
+#' any text that the conversion writes for two characters.
+#'
 #' @section What happens to the rest (`fallback`):
 #' A character that still has no LaTeX text is handled by `fallback`:
 #' \describe{

@@ -163,6 +163,32 @@ U+2060, the byte order mark U+FEFF) have no glyph and are dropped.
 \code{\link[=latex_rendering]{latex_rendering()}} shows what any character becomes and why.
 }
 
+\section{One text per character}{
+
+Under \code{"text"} (in every setting of \code{math} and \code{spaces}) and \code{"bibtex"},
+no two characters of different NFC forms are written as the same text,
+and no character other than ASCII is written as ASCII, so that the text
+can be read back. Where the table gives two characters one text, one of
+them has a text of its own that prints the same glyph: the micro sign
+\verb{\\inkmorphmicro\{\}} (the Greek mu keeps \verb{\\textmu}), the Latin open e, phi
+and upsilon tipa's \verb{\\textipa\{E\}}, \verb{\\textipa\{F\}}, \verb{\\textipa\{U\}}, the CJK
+angle brackets \verb{\\textlangle\{\}} and \verb{\\textrangle\{\}}, and commands of
+\verb{inkmorph.sty} (\verb{\\inkmorphhyphen\{\}} for U+2010, \verb{\\inkmorphminus} for the
+minus sign, \verb{\\inkmorphhorizontalbar\{\}}, \verb{\\inkmorphapostrophe\{\}},
+\verb{\\inkmorphfi\{\}} for the ligature U+FB01, ...).
+The table's exact texts (\verb{from = "table"}, \code{\link[=inkmorph]{inkmorph()}}) stay as they
+are and are shared by these characters: U+2010 and U+2212 with \verb{-},
+U+2024 with \verb{.}, U+2025 with \verb{..}, U+203C with \verb{!!}, U+204E with \verb{*}'s
+\verb{\\textasteriskcentered}, U+2044 with \verb{/}'s \verb{\\textfractionsolidus},
+U+066A with \verb{\\\%}, the Arabic comma, semicolon and question mark and the
+Arabic and Persian digits with their ASCII forms, µ and μ (\verb{\\textmu}),
+U+0384 and U+1FFD (\verb{\\'\\textcompwordmark}), ᾽ and ᾿, ه and ە (\verb{\\ha}), U+05A2 and
+U+05AA, ⟨ and 〈, ⟩ and 〉, ⋿ and 𝖤 (\verb{\\mathsf\{E\}}), U+0337 and U+0338
+(\verb{\\not}), U+20DD and ◯, ― and —, U+20D8 to U+20DA and ◦
+(\verb{\\textopenbullet}), × and ⨯, ⊢ and ⊦. \verb{tools/one-to-one-check.R} lists
+any text that the conversion writes for two characters.
+}
+
 \section{What happens to the rest (\code{fallback})}{
 
 A character that still has no LaTeX text is handled by \code{fallback}:

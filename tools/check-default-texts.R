@@ -35,11 +35,11 @@ for (helper in c("helper-compile.R", "helper-readback.R")) {
 # mode, package, encoding and reason.
 read_defaults <- function(path) {
   lines <- readLines(path, encoding = "UTF-8", warn = FALSE)
-  pattern <- '^\\s*\\{0x([0-9A-F]+), R"\\((.*)\\)", ([TM]), "([^"]*)", "([^"]*)", ([AG])\\},\\s*$'
+  pattern <- '^\\s*\\{0x([0-9A-F]+), R"\\((.*)\\)", ([TM]), "([^"]*)", "([^"]*)", ([AGD])\\},\\s*$'
   lines <- lines[grepl(pattern, lines, perl = TRUE)]
   field <- function(k) sub(pattern, paste0("\\", k), lines, perl = TRUE)
   data.frame(code = strtoi(field(1), 16L), text = field(2), mode = field(3), package = field(4),
-             encoding = field(5), reason = c(A = "alone", G = "glyph")[field(6)],
+             encoding = field(5), reason = c(A = "alone", G = "glyph", D = "distinct")[field(6)],
              stringsAsFactors = FALSE, row.names = NULL)
 }
 defaults <- read_defaults(file.path(root, "src", "core", "table", "latex_default_texts.h"))

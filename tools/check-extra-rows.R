@@ -63,7 +63,7 @@ compile_body <- function(lines, dir, name) {
   on.exit(setwd(old))
   status <- suppressWarnings(system2(pdflatex, shQuote(c("-interaction=nonstopmode",
     "-halt-on-error", "-no-shell-escape", paste0(name, ".tex"))), stdout = FALSE, stderr = FALSE,
-    env = "max_print_line=10000"))
+    env = c("max_print_line=10000", paste0("TEXINPUTS=", shQuote(paste0(file.path(root, "inst"), ":"))))))
   log <- readLines(paste0(name, ".log"), warn = FALSE)
   bang <- grep("^!", log, value = TRUE)
   ok <- identical(as.integer(status), 0L) && !length(bang)
@@ -121,10 +121,15 @@ dir.create(dir)
 # The extra rows.
 extra <- read_rows(file.path(root, "src/core/table/latex_extra_rows.h"),
                    c("mode", "package", "encoding"))
+# A row written with a command of inkmorph.sty's own (\inkmorphfi) loads
+# the package too, as latex_requirements() does for it.
+own <- grepl("\\\\inkmorph[A-Za-z]", extra$text)
 items <- data.frame(tag = sprintf("X%05X", extra$code), latex = extra$text,
-                    math = extra$mode == "M", package = extra$package,
+                    math = extra$mode == "M",
+                    package = ifelse(own, paste0(extra$package, ifelse(nzchar(extra$package), ",", ""), "inkmorph"),
+                                     extra$package),
                     encoding = extra$encoding, stringsAsFactors = FALSE)
-res <- check_items(items, paste(extra$package, extra$encoding, extra$mode), dir)
+res <- check_items(items, paste(items$package, extra$encoding, extra$mode), dir)
 char <- vapply(extra$code, intToUtf8, "")
 
 # What the PDF reads, made comparable: surrounding space (math spacing)

@@ -6,7 +6,7 @@ test_that("latex_rendering() names the source and package of each character's te
   cases <- data.frame(
     code = c(0x00E9, 0x0219, 0x2082, 0x211D, 0x1E17, 0x200F, 0x4E2D, 0x2713, 0x2500, 0x018F, 0xFB01),
     source = c("table", "extra", "compatibility", "compatibility", "decomposition", "dropped", "fallback",
-               "extra", "extra", "extra", "compatibility"),
+               "extra", "extra", "extra", "extra"),
     package = c("", "", "", "amssymb", "tipa", "", "", "pifont", "pmboxdraw", "T2A", ""),
     stringsAsFactors = FALSE
   )

@@ -52,11 +52,11 @@ test_that("the defaults write text that prints as the input reads", {
     list("a/b*c|d", "a/b*c\\textbar{}d"),
     list("<<", "\\textless \\textless{}"),
     # Characters beyond the table.
-    list("\ufb01", "fi"),
+    list("\ufb01", "\\inkmorphfi{}"),
     list("10\u202fkm", "10\\nobreak\\,km"),
     list("a\u2003b", "a\\quad b"),
     list("a\u200eb", "ab"),
-    list("x\u207b", "x\\ensuremath{^{-}}"),
+    list("x\u207b", "x\\ensuremath{^{\\inkmorphminus }}"),
     list("\u05d0\u05b0", "\\HebAlef \\HebSchwa{}"),
     # Controls other than tab, LF and CR have no text.
     list("a\u0001b\tc", "a\\inkmorphunmapped{0001}b\tc"),
@@ -110,9 +110,9 @@ test_that("math runs and kept spaces apply to the new renderings", {
   local_utf8_ctype()
   x <- "\u211d \u2115 x\u207b \u018f a"
   expect_identical(convert_rules(x, math = "dollar"),
-                   "$\\mathbb{R}$ $\\mathbb{N}$ x$^{-}$ \\CYRSCHWA{} a")
+                   "$\\mathbb{R}$ $\\mathbb{N}$ x$^{\\inkmorphminus }$ \\inkmorphLatinSchwa{} a")
   expect_identical(convert_rules(x, math = "bare", spaces = "bare"),
-                   "\\mathbb{R} \\mathbb{N} x^{-} \\CYRSCHWA  a")
+                   "\\mathbb{R} \\mathbb{N} x^{\\inkmorphminus } \\inkmorphLatinSchwa{} a")
 })
 
 test_that("file and string doors agree under every setting", {

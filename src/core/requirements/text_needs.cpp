@@ -215,6 +215,8 @@ RenderingNeeds rendering_needs(const char* text, const char* packages, const cha
   }
   for (const std::string& e : borrowed_encodings) add_unique(all, e);
   for (const std::string& p : borrowed_packages) add_unique(all, p);
+  // A command of the support package's own (\inkmorphfi) needs it.
+  out.support = out.support || uses_support_command(text);
   for (const std::string& name : all) {
     if (name.empty() || name == "T1") continue;
     if (!out.needs.empty()) out.needs += ',';
@@ -288,6 +290,7 @@ PreambleNeeds text_requirements(const std::uint32_t* codes, std::size_t count, b
     LocalVector<std::string> default_packages;
     for (const int row : table_rows) {
       const Rendering r = render_alone(latex_codes[row], rules);
+      any_support = any_support || uses_support_command(r.text.c_str());
       for (const std::string& p : split_list(r.packages, false)) {
         if (!among(p, replaced_packages)) add_unique(default_packages, p);
       }

@@ -14,7 +14,12 @@
 //          the archaic one, full-size primes below the superscript line,
 //          oversized delimiter pieces, Latin punctuation and digits for the
 //          Arabic ones): the default writes a text that prints the right
-//          glyph with a font of Debian's TeX Live.
+//          glyph with a font of Debian's TeX Live;
+//   Distinct the row's text is also the text of another character of a
+//          different NFC form (the micro sign and the Greek mu, the em
+//          dash and the horizontal bar): the default writes a text of its
+//          own that prints the same glyph, so that every text the default
+//          writes stands for one character and can be read back.
 //
 // Columns: key, LaTeX text (raw string, every byte as written out), text
 // (T) or math (M) mode (a math text is written inside \ensuremath or $...$
@@ -37,7 +42,7 @@
 
 #include "core/table/latex_table.h"
 
-enum class DefaultReason : std::uint8_t { Alone, Glyph };
+enum class DefaultReason : std::uint8_t { Alone, Glyph, Distinct };
 
 struct LatexDefaultText {
   std::uint32_t code;
@@ -53,8 +58,10 @@ constexpr Mode T = Mode::Text;
 constexpr Mode M = Mode::Math;
 constexpr DefaultReason A = DefaultReason::Alone;
 constexpr DefaultReason G = DefaultReason::Glyph;
+constexpr DefaultReason D = DefaultReason::Distinct;
 
 inline constexpr LatexDefaultText latex_default_texts[] = {
+    {0x00B5, R"(\inkmorphmicro{})", T, "", "", D},
     {0x0131, R"(\i{})", T, "", "", G},
     {0x0237, R"(\j{})", T, "", "", G},
     {0x0300, R"(\`{})", T, "", "", A},
@@ -72,9 +79,11 @@ inline constexpr LatexDefaultText latex_default_texts[] = {
     {0x030F, R"(\textdoublegrave{})", T, "tipa", "", A},
     {0x0331, R"(\b{})", T, "", "", A},
     {0x0332, R"(\underline{\ })", M, "", "", A},
+    {0x0337, R"(\inkmorphshortsolidus )", M, "", "", D},
     {0x0387, R"(\textperiodcentered{})", T, "", "", G},
     {0x03D9, R"(\textqoppa{})", T, "textalpha", "", G},
     {0x03DD, R"(\textdigamma{})", T, "textalpha", "", G},
+    {0x05A2, R"(\hebatnahhafukh )", T, "", "", D},
     {0x060C, R"({\fontencoding{LAE}\selectfont ,})", T, "", "LAE", G},
     {0x061B, R"({\fontencoding{LAE}\selectfont ;})", T, "", "LAE", G},
     {0x061F, R"({\fontencoding{LAE}\selectfont ?})", T, "", "LAE", G},
@@ -89,6 +98,7 @@ inline constexpr LatexDefaultText latex_default_texts[] = {
     {0x0668, R"({\fontencoding{LAE}\selectfont 8})", T, "", "LAE", G},
     {0x0669, R"({\fontencoding{LAE}\selectfont 9})", T, "", "LAE", G},
     {0x066A, R"({\fontencoding{LAE}\selectfont \%})", T, "", "LAE", G},
+    {0x06D5, R"(\inkmorphae )", T, "", "LAE", D},
     {0x06F0, R"({\fontencoding{LFE}\selectfont 0})", T, "", "LFE", G},
     {0x06F1, R"({\fontencoding{LFE}\selectfont 1})", T, "", "LFE", G},
     {0x06F2, R"({\fontencoding{LFE}\selectfont 2})", T, "", "LFE", G},
@@ -99,18 +109,35 @@ inline constexpr LatexDefaultText latex_default_texts[] = {
     {0x06F7, R"({\fontencoding{LFE}\selectfont 7})", T, "", "LFE", G},
     {0x06F8, R"({\fontencoding{LFE}\selectfont 8})", T, "", "LFE", G},
     {0x06F9, R"({\fontencoding{LFE}\selectfont 9})", T, "", "LFE", G},
+    {0x1FBD, R"(\inkmorphkoronis{})", T, "", "", D},
+    {0x1FFD, R"(\inkmorphoxia{})", T, "", "", D},
+    {0x2010, R"(\inkmorphhyphen{})", T, "", "", D},
+    {0x2015, R"(\inkmorphhorizontalbar{})", T, "", "", D},
+    {0x2024, R"(\inkmorphonedotleader{})", T, "", "", D},
+    {0x2025, R"(\inkmorphtwodotleader{})", T, "", "", D},
     {0x2032, R"({}^{\prime})", M, "", "", G},
     {0x2033, R"({}^{\prime\prime})", M, "", "", G},
     {0x2036, R"({}^{\backprime\backprime})", M, "", "", G},
+    {0x203C, R"(\inkmorphdoubleexclamation{})", T, "", "", D},
     {0x20D6, R"(\overleftarrow{})", M, "", "", A},
     {0x20D7, R"(\vec{})", M, "", "", A},
+    {0x20D8, R"(\inkmorphringoverlay{})", T, "", "", D},
+    {0x20D9, R"(\inkmorphclockwiseringoverlay{})", T, "", "", D},
+    {0x20DA, R"(\inkmorphanticlockwiseringoverlay{})", T, "", "", D},
+    {0x20DD, R"(\inkmorphenclosingcircle{})", T, "", "", D},
+    {0x2212, R"(\inkmorphminus )", M, "", "", D},
     {0x221A, R"(\surd)", M, "", "", A},
     {0x221B, R"(\sqrt[3]{})", M, "", "", A},
     {0x221C, R"(\sqrt[4]{})", M, "", "", A},
+    {0x22A6, R"(\inkmorphassertion )", M, "", "", D},
+    {0x22FF, R"(\inkmorphbagmembership )", M, "", "", D},
     {0x23DE, R"(\overbrace{})", M, "", "", A},
     {0x23DF, R"(\underbrace{})", M, "", "", A},
     {0x27EE, R"(\left\lgroup\vphantom{(}\right.)", M, "", "", G},
     {0x27EF, R"(\left.\vphantom{(}\right\rgroup)", M, "", "", G},
+    {0x2A2F, R"(\inkmorphvectortimes )", M, "", "", D},
+    {0x3008, R"(\textlangle{})", T, "", "", D},
+    {0x3009, R"(\textrangle{})", T, "", "", D},
 };
 }  // namespace latex_default_data
 

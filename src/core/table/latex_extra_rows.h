@@ -36,7 +36,7 @@ constexpr Mode T = Mode::Text;
 constexpr Mode M = Mode::Math;
 
 inline constexpr LatexExtraRow latex_extra_rows[] = {
-    {0x018F, R"(\CYRSCHWA )", T, "", "T2A"},
+    {0x018F, R"(\inkmorphLatinSchwa{})", T, "", "T2A"},
     {0x0218, R"(\textcommabelow{S})", T, "", ""},
     {0x0219, R"(\textcommabelow{s})", T, "", ""},
     {0x021A, R"(\textcommabelow{T})", T, "", ""},
@@ -46,7 +46,7 @@ inline constexpr LatexExtraRow latex_extra_rows[] = {
     {0x0252, R"(\textturnscripta )", T, "tipa", ""},
     {0x0255, R"(\textctc )", T, "tipa", ""},
     {0x025A, R"(\textrhookschwa )", T, "tipa", ""},
-    {0x025B, R"(\textepsilon )", T, "tipa", ""},
+    {0x025B, R"(\textipa{E})", T, "tipa", ""},
     {0x025C, R"(\textrevepsilon )", T, "tipa", ""},
     {0x025D, R"(\textrhookrevepsilon )", T, "tipa", ""},
     {0x025E, R"(\textcloserevepsilon )", T, "tipa", ""},
@@ -72,7 +72,7 @@ inline constexpr LatexExtraRow latex_extra_rows[] = {
     {0x0275, R"(\textbaro )", T, "tipa", ""},
     {0x0276, R"(\textscoelig )", T, "tipa", ""},
     {0x0277, R"(\textcloseomega )", T, "tipa", ""},
-    {0x0278, R"(\textphi )", T, "tipa", ""},
+    {0x0278, R"(\textipa{F})", T, "tipa", ""},
     {0x0279, R"(\textturnr )", T, "tipa", ""},
     {0x027A, R"(\textturnlonglegr )", T, "tipa", ""},
     {0x027B, R"(\textturnrrtail )", T, "tipa", ""},
@@ -87,7 +87,7 @@ inline constexpr LatexExtraRow latex_extra_rows[] = {
     {0x0286, R"(\textctesh )", T, "tipa", ""},
     {0x0287, R"(\textturnt )", T, "tipa", ""},
     {0x0289, R"(\textbaru )", T, "tipa", ""},
-    {0x028A, R"(\textupsilon )", T, "tipa", ""},
+    {0x028A, R"(\textipa{U})", T, "tipa", ""},
     {0x028C, R"(\textturnv )", T, "tipa", ""},
     {0x028D, R"(\textturnw )", T, "tipa", ""},
     {0x028E, R"(\textturny )", T, "tipa", ""},
@@ -115,12 +115,15 @@ inline constexpr LatexExtraRow latex_extra_rows[] = {
     {0x02A5, R"(\textdctzlig )", T, "tipa", ""},
     {0x02A6, R"(\texttslig )", T, "tipa", ""},
     {0x02A8, R"(\texttctclig )", T, "tipa", ""},
-    {0x02BB, R"(\textquoteleft )", T, "", ""},
-    {0x02BC, R"(\textquoteright )", T, "", ""},
+    {0x02BB, R"(\inkmorphturnedcomma{})", T, "", ""},
+    {0x02BC, R"(\inkmorphapostrophe{})", T, "", ""},
     {0x02C8, R"(\textprimstress )", T, "tipa", ""},
     {0x02CC, R"(\textsecstress )", T, "tipa", ""},
     {0x02D0, R"(\textlengthmark )", T, "tipa", ""},
     {0x02D1, R"(\texthalflength )", T, "tipa", ""},
+    // Unicode gives this letter the superscript of U+025C, as U+1D9F; the
+    // turned open e has the same shape, written with tipa's own letter.
+    {0x1D4C, R"(\textsuperscript{\textipa{3}})", T, "tipa", ""},
     {0x2011, R"(\mbox{-})", T, "", ""},
     {0x2045, R"(\textlquill )", T, "", ""},
     {0x2046, R"(\textrquill )", T, "", ""},
@@ -358,6 +361,14 @@ inline constexpr LatexExtraRow latex_extra_rows[] = {
     {0x2AC6, R"(\supseteqq )", M, "amssymb", ""},
     {0x2ACB, R"(\subsetneqq )", M, "amssymb", ""},
     {0x2ACC, R"(\supsetneqq )", M, "amssymb", ""},
+    // The Latin ligatures: the fonts join the letters themselves, and the
+    // command says that the text was the ligature character.
+    {0xFB00, R"(\inkmorphff{})", T, "", ""},
+    {0xFB01, R"(\inkmorphfi{})", T, "", ""},
+    {0xFB02, R"(\inkmorphfl{})", T, "", ""},
+    {0xFB03, R"(\inkmorphffi{})", T, "", ""},
+    {0xFB04, R"(\inkmorphffl{})", T, "", ""},
+    {0xFB06, R"(\inkmorphst{})", T, "", ""},
     {0x1F12F, R"(\textcopyleft )", T, "", ""},
 };
 }  // namespace latex_extra_data
