@@ -73,7 +73,8 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
     inside <- need$for_support
     lines <- c(lines[-length(lines)],
                inline_support(data.frame(latex = need$latex[inside], stringsAsFactors = FALSE),
-                              list(encoding = need$support_encoding[inside]), need$placeholder))
+                              list(encoding = need$support_encoding[inside]), need$placeholder,
+                              spans = "\\usepackage{accsupp}" %in% lines))
   }
   if (!details) return(lines)
 

@@ -42,16 +42,31 @@ reads_back <- function(input, extracted) {
   a == b | sorted(a) == sorted(b)
 }
 
+# The strict comparison, what a reader's copy gives: both sides composed
+# (NFC, no compatibility folding), white space and format characters
+# (pdftotext's bidirectional embeddings) left out, nothing reordered and
+# no mark moved.
+readback_strict_normalise <- function(x) {
+  gsub("[\\s\\p{Cf}]+", "", utf8::utf8_normalize(x), perl = TRUE)
+}
+reads_back_strictly <- function(input, extracted) {
+  !is.na(extracted) & readback_strict_normalise(input) == readback_strict_normalise(ifelse(is.na(extracted), "", extracted))
+}
+
 # The body line of one row: a tag that pdftotext returns in front of the
-# row's text, so that the output splits back into rows.
-readback_line <- function(i, text) sprintf("\\noindent R%d:\\ %s\\par", i, text)
+# row's text, so that the output splits back into rows, and a letter after
+# it, so that pdftotext does not take a hyphen that ends the text for a
+# word broken there and join it to the next line (a right-to-left text may
+# come out with the letter before it).
+readback_line <- function(i, text) sprintf("\\noindent R%d:\\ %s\\ Q\\par", i, text)
 
 # Typesets `texts` (converted LaTeX) under `preamble` with glyph-to-Unicode
 # mapping and returns pdftotext's text per row, NA for every row when the
 # document does not compile.
-readback_document <- function(preamble, texts, dir) {
+readback_document <- function(preamble, texts, dir, spans = TRUE) {
   document <- c(
     "\\documentclass{article}",
+    if (!spans) "\\PassOptionsToPackage{noactualtext}{inkmorph}",
     preamble,
     "\\input{glyphtounicode}\\pdfgentounicode=1",
     "\\pagestyle{empty}",
@@ -75,7 +90,7 @@ readback_document <- function(preamble, texts, dir) {
   group <- cumsum(tagged)
   joined <- vapply(split(text[group > 0], group[group > 0]), paste, "", collapse = " ")
   at <- as.integer(sub("^R([0-9]+):.*", "\\1", joined))
-  out[at] <- sub("^R[0-9]+: ?", "", joined)
+  out[at] <- gsub("^\\s*Q|Q\\s*$", "", sub("^R[0-9]+: ?", "", joined))
   out
 }
 
@@ -109,7 +124,7 @@ run_pdflatex_keep <- function(document, dir, runs = 1L, support = TRUE) {
 # and `status`: "reads back", "placeholder" (the boxed code point),
 # "other text" or "does not compile".
 readback_check <- function(table = latex_table(), batch_size = 40L,
-                           cores = max(1L, parallel::detectCores(), na.rm = TRUE)) {
+                           cores = max(1L, parallel::detectCores(), na.rm = TRUE), spans = TRUE) {
   limit <- tolower(Sys.getenv("_R_CHECK_LIMIT_CORES_", ""))
   if (nzchar(limit) && limit != "false") cores <- 2L
   dir <- tempfile("inkmorph-readback-")
@@ -123,12 +138,12 @@ readback_check <- function(table = latex_table(), batch_size = 40L,
   }
   work <- function(j) {
     rows <- jobs[[j]]
-    got <- readback_document(preambles[[rows[1]]], texts[rows], file.path(dir, j))
+    got <- readback_document(preambles[[rows[1]]], texts[rows], file.path(dir, j), spans)
     # A document that fails, or a row whose tag pdftotext ran into the line
     # before: those rows again, each alone.
     if (length(rows) > 1L) {
       for (k in which(is.na(got))) {
-        got[k] <- readback_document(preambles[[rows[k]]], texts[rows[k]], file.path(dir, j, k))
+        got[k] <- readback_document(preambles[[rows[k]]], texts[rows[k]], file.path(dir, j, k), spans)
       }
     }
     got
@@ -145,7 +160,8 @@ readback_check <- function(table = latex_table(), batch_size = 40L,
   status <- ifelse(is.na(got), "does not compile",
                    ifelse(ok, "reads back", ifelse(placeholder, "placeholder", "other text")))
   data.frame(code = table$code, char = table$char, block = table$block,
-             latex = texts, got = got, status = status, stringsAsFactors = FALSE)
+             latex = texts, got = got, status = status,
+             strict = reads_back_strictly(table$char, got), stringsAsFactors = FALSE)
 }
 
 # Counts per block, in the table's order of blocks.

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstring>
 
+#include "core/convert/actualtext.h"
 #include "core/convert/byte_scan.h"
+#include "core/convert/ligature_breaks.h"
 #include "core/table/latex_default_texts.h"
 #include "core/table/fast_lookup.h"
 #include "core/unicode/unicode_data.h"
@@ -193,7 +195,10 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
 // Room for the largest piece one unit can add: its whole text, a closing
 // and an opening math delimiter around each of its pieces, "{}", and the
 // protecting brace pair with the math closings before each brace.
-constexpr std::size_t UNIT_ROOM = UNIT_TEXT_MAX + UNIT_MAX_PIECES * (OPEN_MAX + CLOSE_MAX) + 2 + 2 * (1 + CLOSE_MAX);
+// The span that carries a unit's character adds its opening and a closing
+// brace, with the math closing before it.
+constexpr std::size_t UNIT_ROOM = UNIT_TEXT_MAX + UNIT_MAX_PIECES * (OPEN_MAX + CLOSE_MAX) + 2 + 2 * (1 + CLOSE_MAX) +
+                                  ACTUALTEXT_OPEN_MAX + 1 + CLOSE_MAX;
 
 // No next byte: the input ends.
 constexpr int AT_INPUT_END = -1;
@@ -220,6 +225,10 @@ inline char* put_text(ConverterState& state, char* o, const char* text, std::siz
     // The closing brace of the group ends a control word by itself.
     if (last && ends_in_control_word_space(text, n)) --n;
     return put(o, text, n);
+  }
+  if (last && ends_in_ligature_glyph(text, n)) {
+    o = put(o, text, n - 1);
+    return put(o, "{}", 2);
   }
   o = put(o, text, n);
   if (KEEP_SPACES && last && !(wrap && math) && space_or_end(next) && ends_in_control_word_space(text, n)) {
@@ -261,7 +270,12 @@ struct UnitEntryTables {
 constexpr std::uint32_t unit_entry_of(std::uint32_t entry, std::uint32_t code) {
   if (entry == 0) return 0;
   const std::size_t row = (entry & LATEX_ENTRY_ROW_MASK) - 1;
-  return LATEX_ROW_HAS_DEFAULT[row] || ucd::is_combining_mark(code) ? 0 : entry;
+  // A character drawn in a span, or whose text must end in "{}", takes the
+  // unit path, which writes it.
+  return LATEX_ROW_HAS_DEFAULT[row] || ucd::is_combining_mark(code) || !actualtext_plain(code) ||
+                 ends_in_ligature_glyph(latex_texts[row], fast_lookup_detail::text_length(latex_texts[row]))
+             ? 0
+             : entry;
 }
 
 constexpr UnitEntryTables build_unit_entries() {
@@ -370,18 +384,51 @@ void keep_unit(CachedUnit& slot, const std::uint32_t* codes, std::size_t count, 
   std::memcpy(slot.text, unit.text, unit.length);
 }
 
-// Writes a unit's pieces; `next` is the input byte after the unit.
+// The span around a unit's text that carries its character (`code`), or
+// 0: none under brace-protected units, whose groups BibTeX must read as
+// one letter, none around the placeholder, which carries its own, and none
+// around a character kept as its own bytes (fallback "keep").
+inline std::uint32_t span_code(const ConverterState& state, const std::uint32_t* codes, std::size_t count,
+                               const char* text, std::size_t length) {
+  if (state.rules.protect_units || length == 0) return 0;
+  const std::uint32_t code = actualtext_code(codes, count);
+  if (code == 0) return 0;
+  static constexpr char PLACEHOLDER[] = "\\inkmorphunmapped{";
+  constexpr std::size_t n = sizeof PLACEHOLDER - 1;
+  for (std::size_t i = 0; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0x80) != 0) return 0;
+    if (text[i] == '\\' && i + n <= length && std::memcmp(text + i, PLACEHOLDER, n) == 0) return 0;
+  }
+  return code;
+}
+
+// Opens and closes that span; the math run closes before each brace, so
+// that the span holds the unit's math delimiters whole.
+inline char* open_span(ConverterState& state, char* o, std::uint32_t code) {
+  if (state.in_math_run) {
+    o = close_math(o, state.rules.math);
+    state.in_math_run = false;
+  }
+  return o + actualtext_open(code, o);
+}
+
+inline char* close_span(ConverterState& state, char* o) { return close_protection(state, o); }
+
+// Writes a unit's pieces, in the span of `span` unless it is 0; `next` is
+// the input byte after the unit.
 template <bool KEEP_SPACES>
 inline char* put_pieces(ConverterState& state, char* o, const char* text, const RenderPiece* pieces,
-                        std::size_t piece_count, std::size_t length, int next) {
+                        std::size_t piece_count, std::size_t length, int next, std::uint32_t span) {
   // A dropped unit writes nothing, not even the braces.
   const bool protect = state.rules.protect_units && length != 0;
   if (protect) o = open_protection(state, o);
+  if (span != 0) o = open_span(state, o, span);
   for (std::size_t k = 0; k < piece_count; ++k) {
     const RenderPiece& piece = pieces[k];
     o = put_text<KEEP_SPACES>(state, o, text + piece.start, piece.length, piece.mode == Mode::Math,
                               k + 1 == piece_count, next);
   }
+  if (span != 0) o = close_span(state, o);
   if (protect) o = close_protection(state, o);
   return o;
 }
@@ -413,9 +460,12 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
       // has a default text of its own (resolved below).
       const int row = latex_fast_find(code);
       if (row != LATEX_NOT_FOUND && !LATEX_ROW_HAS_DEFAULT[row]) {
+        const std::uint32_t span = span_code(state, &code, 1, latex_texts[row], LATEX_TEXT_LENGTHS[row]);
         if (state.rules.protect_units) o = open_protection(state, o);
+        if (span != 0) o = open_span(state, o, span);
         o = put_text<KEEP_SPACES>(state, o, latex_texts[row], LATEX_TEXT_LENGTHS[row],
                                   latex_rows[row].mode == Mode::Math, true, next);
+        if (span != 0) o = close_span(state, o);
         if (state.rules.protect_units) o = close_protection(state, o);
         if (LATEX_TEXT_NON_ASCII[row]) state.wrote_non_ascii = true;
         return o;
@@ -451,7 +501,8 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
     non_ascii = unit.non_ascii;
     keep_unit(slot, state.held_codes, count, MODE, state.rules.fallback, unit);
   }
-  o = put_pieces<KEEP_SPACES>(state, o, text, pieces, piece_count, length, next);
+  const std::uint32_t span = span_code(state, state.held_codes, count, text, length);
+  o = put_pieces<KEEP_SPACES>(state, o, text, pieces, piece_count, length, next, span);
   if (MODE == InputMode::Text && count == 1 && code < 0x80 && next >= 0 && length == 1 &&
       static_cast<unsigned char>(text[0]) == code &&
       breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
@@ -526,6 +577,13 @@ INKMORPH_INLINE bool put_row_entry(LoopState& loop, char*& o, std::uint32_t entr
   return true;
 }
 
+// The span of a printable ASCII sign whose text prints another glyph
+// (\^{ } reads back as a spacing circumflex), or 0.
+inline std::uint32_t ascii_span(const ConverterState& state, std::uint32_t code, const CachedUnit& slot) {
+  if (code < 0x21 || code > 0x7E) return 0;
+  return span_code(state, &code, 1, slot.text, slot.length);
+}
+
 // A single ASCII character by its resolution, kept per code, out of the
 // loop's line. Returns the output's new end, or null (nothing written)
 // for a character without a text under fallback Error.
@@ -538,7 +596,9 @@ INKMORPH_NOINLINE char* put_resolved_ascii(ConverterState& state, char* o, std::
     resolve_unit(&code, 1, MODE, state.rules.fallback, unit);
     if (unit.unmapped || unit.length > CACHED_TEXT || unit.piece_count > CACHED_PIECES) return nullptr;
     keep_unit(slot, &code, 1, MODE, state.rules.fallback, unit);
-    if (slot.piece_count == 1 && slot.length <= 16) {
+    // A sign drawn in a span is written here every time.
+    if (slot.piece_count == 1 && slot.length <= 16 && ascii_span(state, code, slot) == 0 &&
+        !ends_in_ligature_glyph(slot.text, slot.length)) {
       AsciiText& t = cache.ascii_texts[code];
       t.known = true;
       t.mode = MODE;
@@ -550,7 +610,8 @@ INKMORPH_NOINLINE char* put_resolved_ascii(ConverterState& state, char* o, std::
       std::memcpy(t.text, slot.text, slot.length);
     }
   }
-  o = put_pieces<KEEP_SPACES>(state, o, slot.text, slot.pieces, slot.piece_count, slot.length, next);
+  o = put_pieces<KEEP_SPACES>(state, o, slot.text, slot.pieces, slot.piece_count, slot.length, next,
+                              ascii_span(state, code, slot));
   if (MODE == InputMode::Text && next >= 0 && slot.length == 1 && static_cast<unsigned char>(slot.text[0]) == code &&
       breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
     o = put(o, "{}", 2);
