@@ -6,7 +6,9 @@
 # One file per script group; each holds lines picked evenly through its
 # sources (every line with a non-ASCII letter, 25 to 160 characters), so the
 # same packages give the same files. Usage: tools/make-test-corpus.sh [DIR]
-# (default tests/testthat/fixtures/corpus).
+# (default tests/testthat/fixtures/corpus). SCALE=N takes N times as many
+# lines from every source (as far as it has them), for a large corpus
+# outside the fixtures: SCALE=40 tools/make-test-corpus.sh /tmp/corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-tests/testthat/fixtures/corpus}
@@ -25,10 +27,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-/usr/bin/python3 - "$out" <<'PY'
+/usr/bin/python3 - "$out" "${SCALE:-1}" <<'PY'
 import gzip, pathlib, re, sys
 
 out = pathlib.Path(sys.argv[1])
+scale = int(sys.argv[2])
 MAN = pathlib.Path("/usr/share/man")
 
 def man_lines(lang):
@@ -71,7 +74,7 @@ def dict_words(path, encoding=None):
 def word_lines(words, per_line=9):
     # Dictionaries are sorted: take words spread over the whole list.
     words = [w for w in words if any(ord(c) > 0x7F for c in w)]
-    step = max(1, len(words) // 2000)
+    step = max(1, len(words) // (2000 * scale))
     words = words[::step]
     return [" ".join(words[i:i + per_line]) for i in range(0, len(words), per_line)]
 
@@ -123,7 +126,7 @@ groups = {
 for name, sources in groups.items():
     lines = []
     for source, count in sources:
-        lines.extend(pick(source, count))
+        lines.extend(pick(source, count * scale))
     (out / (name + ".txt")).write_text("\n".join(lines) + "\n", encoding="utf-8")
     print(f"{name}: {len(lines)} lines")
 PY

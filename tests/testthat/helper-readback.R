@@ -43,31 +43,34 @@ reads_back <- function(input, extracted) {
 }
 
 # The strict comparison, what a reader's copy gives: both sides composed
-# (NFC, no compatibility folding), white space and format characters
-# (pdftotext's bidirectional embeddings) left out, nothing reordered and
-# no mark moved.
+# (NFC, no compatibility folding), white space of every kind (the Unicode
+# spaces too) and format characters (pdftotext's bidirectional embeddings)
+# left out, nothing reordered and no mark moved.
 readback_strict_normalise <- function(x) {
-  gsub("[\\s\\p{Cf}]+", "", utf8::utf8_normalize(x), perl = TRUE)
+  gsub("[\\s\\p{Z}\\p{Cf}]+", "", utf8::utf8_normalize(x), perl = TRUE)
 }
 reads_back_strictly <- function(input, extracted) {
   !is.na(extracted) & readback_strict_normalise(input) == readback_strict_normalise(ifelse(is.na(extracted), "", extracted))
 }
 
-# The body line of one row: a tag that pdftotext returns in front of the
-# row's text, so that the output splits back into rows, and a letter after
-# it, so that pdftotext does not take a hyphen that ends the text for a
-# word broken there and join it to the next line (a right-to-left text may
-# come out with the letter before it).
-readback_line <- function(i, text) sprintf("\\noindent R%d:\\ %s\\ Q\\par", i, text)
+# The body line of one row: a tag that pdftotext returns with the row's
+# text (in front of it, or after a right-to-left text), so that the output
+# splits back into rows, and a word after it, so that pdftotext does not
+# take a hyphen that ends the text for a word broken there and join it to
+# the next line (a right-to-left text may come out with the word first).
+readback_line <- function(i, text) sprintf("\\noindent R%d:\\ %s\\ QQX\\par", i, text)
 
 # Typesets `texts` (converted LaTeX) under `preamble` with glyph-to-Unicode
 # mapping and returns pdftotext's text per row, NA for every row when the
 # document does not compile.
-readback_document <- function(preamble, texts, dir, spans = TRUE) {
+# `wide`: a page wide enough that a line of running text never breaks (a
+# hyphen that ends a line is taken for a broken word and dropped).
+readback_document <- function(preamble, texts, dir, spans = TRUE, wide = FALSE) {
   document <- c(
     "\\documentclass{article}",
     if (!spans) "\\PassOptionsToPackage{noactualtext}{inkmorph}",
     preamble,
+    if (wide) "\\pdfpagewidth=2000pt \\textwidth=1900pt \\hoffset=-1in \\oddsidemargin=20pt",
     "\\input{glyphtounicode}\\pdfgentounicode=1",
     "\\pagestyle{empty}",
     "\\begin{document}",
@@ -86,11 +89,11 @@ readback_document <- function(preamble, texts, dir, spans = TRUE) {
   Encoding(text) <- "UTF-8"
   text <- gsub("\\p{Cf}", "", text, perl = TRUE)
   # A row may wrap onto more lines: join lines up to the next tag.
-  tagged <- grepl("^R[0-9]+:", text)
+  tagged <- grepl("^R[0-9]+:|R[0-9]+:$", text)
   group <- cumsum(tagged)
   joined <- vapply(split(text[group > 0], group[group > 0]), paste, "", collapse = " ")
-  at <- as.integer(sub("^R([0-9]+):.*", "\\1", joined))
-  out[at] <- gsub("^\\s*Q|Q\\s*$", "", sub("^R[0-9]+: ?", "", joined))
+  at <- as.integer(sub("^.*?R([0-9]+):.*$", "\\1", joined, perl = TRUE))
+  out[at] <- gsub("^\\s*QQX|QQX\\s*$", "", trimws(sub("^R[0-9]+: ?| ?R[0-9]+:$", "", trimws(joined))))
   out
 }
 
@@ -184,7 +187,7 @@ readback_reason <- function(got) {
          "the font prints another character")
 }
 write_readback_exceptions <- function(result, path) {
-  other <- result[result$status == "other text", ]
+  other <- result[!is.na(result$got) & !result$strict, ]
   out <- data.frame(code = sprintf("U+%04X", other$code), latex = other$latex, got = other$got,
                     reason = readback_reason(other$got), stringsAsFactors = FALSE)
   utils::write.table(out, path, sep = "\t", quote = FALSE, row.names = FALSE,
@@ -195,4 +198,44 @@ read_readback_exceptions <- function(path) {
                            strip.white = FALSE, na.strings = character(), encoding = "UTF-8")
   out$code <- strtoi(sub("^U\\+", "", out$code), 16L)
   out
+}
+
+# The strict read-back of lines of running text: each converted with the
+# defaults and typeset under latex_requirements() of all of them, a batch
+# of lines to a document on a page too wide to break them (a batch that
+# fails, and a line whose text the extraction lost, again alone). Returns
+# per line what pdftotext gave (NA: it does not typeset), whether it reads
+# back exactly, and the cause when not: "placeholder" (it prints a boxed
+# code point, which copies as its character), "order" (the same
+# characters in another order), "other text".
+readback_lines <- function(lines, dir, batch_size = 100L,
+                           cores = max(1L, parallel::detectCores(), na.rm = TRUE)) {
+  texts <- to_latex(lines)
+  preamble <- latex_requirements(lines)
+  jobs <- split(seq_along(lines), ceiling(seq_along(lines) / batch_size))
+  work <- function(j) {
+    rows <- jobs[[j]]
+    got <- readback_document(preamble, texts[rows], file.path(dir, j), wide = TRUE)
+    if (length(rows) > 1L) {
+      for (k in which(is.na(got))) {
+        got[k] <- readback_document(preamble, texts[rows[k]], file.path(dir, j, k), wide = TRUE)
+      }
+    }
+    got
+  }
+  results <- if (cores > 1L && .Platform$OS.type == "unix") {
+    parallel::mclapply(seq_along(jobs), work, mc.cores = cores)
+  } else {
+    lapply(seq_along(jobs), work)
+  }
+  got <- unlist(results, use.names = FALSE)
+  strict <- reads_back_strictly(lines, got)
+  sorted <- function(x) {
+    vapply(strsplit(readback_strict_normalise(x), ""), function(ch) paste(sort(ch), collapse = ""), "")
+  }
+  cause <- ifelse(strict, "", ifelse(is.na(got), "does not typeset",
+                  ifelse(grepl("\\\\inkmorphunmapped\\{", texts), "placeholder",
+                         ifelse(sorted(lines) == sorted(ifelse(is.na(got), "", got)), "order", "other text"))))
+  data.frame(line = lines, latex = texts, got = got, strict = strict, cause = cause,
+             stringsAsFactors = FALSE)
 }
