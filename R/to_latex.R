@@ -56,6 +56,20 @@
 #' U+2060, the byte order mark U+FEFF) have no glyph and are dropped.
 #' [latex_rendering()] shows what any character becomes and why.
 #'
+#' @section Copying and searching the PDF:
+#' Under `"text"` and `"latex"`, a character whose LaTeX text prints glyphs
+#' that do not read back out of a PDF as the character (an accent built
+#' from parts, a math symbol, a subscript, a letter whose glyph is named
+#' after another character) is written as `\inkmorphchar{HEX}{text}`, HEX
+#' its code point. `inkmorph.sty` draws the text inside a PDF `/ActualText`
+#' span that carries the character (with the accsupp package, which
+#' [latex_requirements()] lists), so that copying, searching and screen
+#' readers give the character; `\usepackage[noactualtext]{inkmorph}`
+#' draws the text alone. The placeholder `\inkmorphunmapped{XXXX}`
+#' copies as U+XXXX. `"bibtex"` writes no spans. A text whose last glyph
+#' would form a ligature with the next one (`>>`, `<<`, `''`, an en dash
+#' before a hyphen) ends in `{}`.
+#'
 #' @section What happens to the rest (`fallback`):
 #' A character that still has no LaTeX text is handled by `fallback`:
 #' \describe{

@@ -157,6 +157,22 @@ U+2060, the byte order mark U+FEFF) have no glyph and are dropped.
 \code{\link[=latex_rendering]{latex_rendering()}} shows what any character becomes and why.
 }
 
+\section{Copying and searching the PDF}{
+
+Under \code{"text"} and \code{"latex"}, a character whose LaTeX text prints glyphs
+that do not read back out of a PDF as the character (an accent built
+from parts, a math symbol, a subscript, a letter whose glyph is named
+after another character) is written as \verb{\\inkmorphchar\{HEX\}\{text\}}, HEX
+its code point. \code{inkmorph.sty} draws the text inside a PDF \verb{/ActualText}
+span that carries the character (with the accsupp package, which
+\code{\link[=latex_requirements]{latex_requirements()}} lists), so that copying, searching and screen
+readers give the character; \verb{\\usepackage[noactualtext]\{inkmorph\}}
+draws the text alone. The placeholder \verb{\\inkmorphunmapped\{XXXX\}}
+copies as U+XXXX. \code{"bibtex"} writes no spans. A text whose last glyph
+would form a ligature with the next one (\verb{>>}, \verb{<<}, \verb{''}, an en dash
+before a hyphen) ends in \verb{\{\}}.
+}
+
 \section{What happens to the rest (\code{fallback})}{
 
 A character that still has no LaTeX text is handled by \code{fallback}:

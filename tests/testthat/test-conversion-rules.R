@@ -50,7 +50,7 @@ test_that("the defaults write text that prints as the input reads", {
     list(",,", ",{},"),
     list("``", "\\textasciigrave \\textasciigrave{}"),
     list("a/b*c|d", "a/b*c\\textbar{}d"),
-    list("<<", "\\textless \\textless{}"),
+    list("<<", "\\textless{}\\textless{}"),
     # Characters beyond the table.
     list("\ufb01", "fi"),
     list("10\u202fkm", "10\\nobreak\\,km"),
@@ -64,12 +64,13 @@ test_that("the defaults write text that prints as the input reads", {
   )
   inputs <- vapply(cases, `[[`, "", 1)
   expected <- vapply(cases, `[[`, "", 2)
-  expect_identical(enc2utf8(convert_rules(inputs)), enc2utf8(expected))
+  expect_identical(enc2utf8(without_spans(convert_rules(inputs))), enc2utf8(expected))
 })
 
 test_that("i with a caron finds the row of the composed letter", {
   local_utf8_ctype()
-  expect_identical(convert_rules("i\u030c", math = "bare", spaces = "bare"), inkmorph("\u01d0"))
+  expect_identical(convert_rules("i\u030c", math = "bare", spaces = "bare"),
+                   sprintf("\\inkmorphchar{01D0}{%s}", inkmorph("\u01d0")))
 })
 
 test_that("LaTeX input keeps every ASCII byte and converts the rest", {
@@ -107,9 +108,11 @@ test_that("math runs and kept spaces apply to the new renderings", {
   local_utf8_ctype()
   x <- "\u211d \u2115 x\u207b \u018f a"
   expect_identical(convert_rules(x, math = "dollar"),
-                   "$\\mathbb{R}$ $\\mathbb{N}$ x$^{-}$ \\CYRSCHWA{} a")
+                   paste("\\inkmorphchar{211D}{$\\mathbb{R}$} \\inkmorphchar{2115}{$\\mathbb{N}$}",
+                         "x\\inkmorphchar{207B}{$^{-}$} \\inkmorphchar{018F}{\\CYRSCHWA{}} a"))
   expect_identical(convert_rules(x, math = "bare", spaces = "bare"),
-                   "\\mathbb{R} \\mathbb{N} x^{-} \\CYRSCHWA  a")
+                   paste("\\inkmorphchar{211D}{\\mathbb{R}} \\inkmorphchar{2115}{\\mathbb{N}}",
+                         "x\\inkmorphchar{207B}{^{-}} \\inkmorphchar{018F}{\\CYRSCHWA } a"))
 })
 
 test_that("file and string doors agree under every setting", {
