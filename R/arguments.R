@@ -122,10 +122,10 @@ rule_code <- function(x, argument) {
 # The index of a rule argument's choice, its first for the default.
 rule_index <- function(x, argument) check_choice(x, rule_choices(argument), argument)
 
-# The codes of a conversion's four rules.
-conversion_codes <- function(from, math, spaces, fallback) {
+# The codes of a conversion's rules.
+conversion_codes <- function(from, math, spaces, fallback, ligatures = rule_choices("ligatures")) {
   list(from = rule_index(from, "from"), math = rule_code(math, "math"), spaces = rule_code(spaces, "spaces"),
-       fallback = rule_code(fallback, "fallback"))
+       fallback = rule_code(fallback, "fallback"), ligatures = rule_code(ligatures, "ligatures"))
 }
 
 # "\"bare\", \"ensuremath\" or \"dollar\"".

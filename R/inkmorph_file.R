@@ -93,6 +93,9 @@
 #'   [to_latex()]. Under `"error"` the error of class
 #'   `inkmorph_error_unmapped` gives the path, byte and line of the
 #'   character, and `output` is left as it was.
+#' @param ligatures Whether the ASCII quotes, hyphens and commas of plain text
+#'   print as typed (`"break"`, the default) or form TeX's quote and dash
+#'   ligatures (`"tex"`); see [to_latex()].
 #' @param durable Whether the new output is flushed to disk before it
 #'   replaces the old one. With `TRUE` (the default), once the call has
 #'   returned the new output survives a crash of the system or a power
@@ -139,14 +142,15 @@
 #' unlink(c(bib, out))
 inkmorph_file <- function(input, output, from = c("text", "latex", "table", "bibtex"),
                           math = c("ensuremath", "bare", "dollar"), spaces = c("keep", "bare"),
-                          fallback = c("placeholder", "keep", "drop", "error"), durable = TRUE) {
+                          fallback = c("placeholder", "keep", "drop", "error"), ligatures = c("break", "tex"),
+                          durable = TRUE) {
   check_string(input, "input")
   check_string(output, "output")
-  codes <- conversion_codes(from, math, spaces, fallback)
+  codes <- conversion_codes(from, math, spaces, fallback, ligatures)
   check_flag(durable, "durable")
   input <- native_path(input, "input")
   output <- native_path(output, "output")
   .Call(C_InkmorphFileStyled, input, output, codes$from, codes$math, codes$spaces, codes$fallback,
-        durable, conversion_threads())
+        codes$ligatures, durable, conversion_threads())
   invisible(output)
 }

@@ -138,6 +138,12 @@
 #' @param fallback What is written for a character that has no LaTeX text:
 #'   `"placeholder"` (the default), `"keep"`, `"drop"` or `"error"`; see the
 #'   section below.
+#' @param ligatures Whether the ASCII quotes, hyphens and commas of plain
+#'   text print as typed (`"break"`, the default: `` `` `` stays two grave
+#'   accents, `--` two hyphens) or are left to TeX's typography (`"tex"`:
+#'   `` `` `` and `''` become curly quotes, `--` and `---` dashes, `,,` a
+#'   low double quote, as in text written for LaTeX). Only `from = "text"`
+#'   reads it; LaTeX input keeps its ASCII anyway.
 #' @return A character vector of the same length as `x`, with its names,
 #'   dim and dimnames. `NA` stays `NA`. Results that hold non-ASCII
 #'   characters are marked as UTF-8.
@@ -165,12 +171,14 @@
 #' to_latex("\u4e2d", fallback = "keep")
 #' try(to_latex(c("ok", "\u4e2d"), fallback = "error"))
 to_latex <- function(x, from = c("text", "latex", "table", "bibtex"), math = c("ensuremath", "bare", "dollar"),
-                     spaces = c("keep", "bare"), fallback = c("placeholder", "keep", "drop", "error")) {
+                     spaces = c("keep", "bare"), fallback = c("placeholder", "keep", "drop", "error"),
+                     ligatures = c("break", "tex")) {
   if (is_text_container(x)) {
-    return(to_latex_container(x, from = from, math = math, spaces = spaces, fallback = fallback))
+    return(to_latex_container(x, from = from, math = math, spaces = spaces, fallback = fallback,
+                              ligatures = ligatures))
   }
   knitr_note_text(x)
   check_character(x, "x")
-  codes <- conversion_codes(from, math, spaces, fallback)
-  .Call(C_ToLatex, x, codes$from, codes$math, codes$spaces, codes$fallback, conversion_threads())
+  codes <- conversion_codes(from, math, spaces, fallback, ligatures)
+  .Call(C_ToLatex, x, codes$from, codes$math, codes$spaces, codes$fallback, codes$ligatures, conversion_threads())
 }

@@ -11,6 +11,7 @@ inkmorph_file(
   math = c("ensuremath", "bare", "dollar"),
   spaces = c("keep", "bare"),
   fallback = c("placeholder", "keep", "drop", "error"),
+  ligatures = c("break", "tex"),
   durable = TRUE
 )
 }
@@ -35,6 +36,10 @@ default, \code{"keep"}, keeps it.}
 \code{\link[=to_latex]{to_latex()}}. Under \code{"error"} the error of class
 \code{inkmorph_error_unmapped} gives the path, byte and line of the
 character, and \code{output} is left as it was.}
+
+\item{ligatures}{Whether the ASCII quotes, hyphens and commas of plain text
+print as typed (\code{"break"}, the default) or form TeX's quote and dash
+ligatures (\code{"tex"}); see \code{\link[=to_latex]{to_latex()}}.}
 
 \item{durable}{Whether the new output is flushed to disk before it
 replaces the old one. With \code{TRUE} (the default), once the call has

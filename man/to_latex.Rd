@@ -9,7 +9,8 @@ to_latex(
   from = c("text", "latex", "table", "bibtex"),
   math = c("ensuremath", "bare", "dollar"),
   spaces = c("keep", "bare"),
-  fallback = c("placeholder", "keep", "drop", "error")
+  fallback = c("placeholder", "keep", "drop", "error"),
+  ligatures = c("break", "tex")
 )
 }
 \arguments{
@@ -42,6 +43,13 @@ as they stand.}
 \item{fallback}{What is written for a character that has no LaTeX text:
 \code{"placeholder"} (the default), \code{"keep"}, \code{"drop"} or \code{"error"}; see the
 section below.}
+
+\item{ligatures}{Whether the ASCII quotes, hyphens and commas of plain
+text print as typed (\code{"break"}, the default: \verb{``} stays two grave
+accents, \code{--} two hyphens) or are left to TeX's typography (\code{"tex"}:
+\verb{``} and \verb{''} become curly quotes, \code{--} and \code{---} dashes, \verb{,,} a
+low double quote, as in text written for LaTeX). Only \code{from = "text"}
+reads it; LaTeX input keeps its ASCII anyway.}
 }
 \value{
 A character vector of the same length as \code{x}, with its names,

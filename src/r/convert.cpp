@@ -87,9 +87,9 @@ SEXP convert_file_entry(SEXP in, SEXP out, const ConversionRules& rules, bool du
 
 }  // namespace
 
-SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP threads) {
+SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP ligatures, SEXP threads) {
   require_character(x, "x");
-  const ConversionRules rules = rules_argument(from, math, spaces, fallback);
+  const ConversionRules rules = rules_argument(from, math, spaces, fallback, ligatures);
   const Workers workers = threads_argument(threads);
   const R_xlen_t n = Rf_xlength(x);
 
@@ -175,9 +175,9 @@ SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP thre
   return result;
 }
 
-SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP durable,
-                        SEXP threads) {
-  const ConversionRules rules = rules_argument(from, math, spaces, fallback);
+SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP ligatures,
+                        SEXP durable, SEXP threads) {
+  const ConversionRules rules = rules_argument(from, math, spaces, fallback, ligatures);
   if (TYPEOF(durable) != LGLSXP || XLENGTH(durable) != 1 || LOGICAL(durable)[0] == NA_LOGICAL) {
     raise_argument_error("durable", "`durable` must be TRUE or FALSE");
   }

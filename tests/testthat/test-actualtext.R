@@ -122,3 +122,30 @@ test_that("spans copy as the text in article, memoir and beamer, with and withou
   expect_false(any(grepl(readback_strict_normalise("\u0456\u2260\u0219"), readback_strict_normalise(off$text),
                          fixed = TRUE)))
 })
+
+test_that("ligatures = \"tex\" leaves the ASCII quotes, hyphens and commas to TeX's typography", {
+  x <- "``a'' -- b --- c,, d >> e"
+  tex <- to_latex(x, ligatures = "tex")
+  expect_identical(tex, "``a'' -- b --- c,, d \\textgreater{}\\textgreater{} e")
+  expect_false(grepl("``", to_latex(x), fixed = TRUE))
+  # Only plain text reads it.
+  expect_identical(to_latex(x, from = "latex", ligatures = "tex"), to_latex(x, from = "latex"))
+  # A file, in blocks whose boundaries fall between the two signs.
+  piece <- "``q'' --- "
+  text <- paste0("a", strrep(piece, ceiling(1.2 * 2^20 / nchar(piece))))
+  input <- local_bytes_file(utf8_bytes(text))
+  out <- withr::local_tempfile()
+  inkmorph_file(input, out, ligatures = "tex")
+  expect_identical(read_bytes(out), utf8_bytes(text))
+})
+
+test_that("ligatures = \"tex\" prints TeX's quotes and dashes", {
+  skip_without_readback()
+  x <- "``a'' -- b --- c"
+  dir <- tempfile("ligatures-")
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  got <- readback_document(latex_requirements(x), to_latex(x, ligatures = "tex"), dir)
+  expect_true(reads_back_strictly("\u201ca\u201d \u2013 b \u2014 c", got))
+  got <- readback_document(latex_requirements(x), to_latex(x), file.path(dir, "break"))
+  expect_true(reads_back_strictly(x, got))
+})

@@ -4,16 +4,17 @@
 
 code <- function(argument, choice) match(choice, inkmorph:::rule_choices(argument))
 
-convert_rules <- function(x, from = "text", math = "ensuremath", spaces = "keep", fallback = "placeholder") {
+convert_rules <- function(x, from = "text", math = "ensuremath", spaces = "keep", fallback = "placeholder",
+                          ligatures = "break") {
   .Call(inkmorph:::C_ToLatex, enc2utf8(x), code("from", from), code("math", math), code("spaces", spaces),
-        code("fallback", fallback), NA_integer_)
+        code("fallback", fallback), code("ligatures", ligatures), NA_integer_)
 }
 
 convert_rules_file <- function(x, from = "text", math = "ensuremath", spaces = "keep", fallback = "placeholder") {
   input <- local_bytes_file(x)
   output <- withr::local_tempfile()
   .Call(inkmorph:::C_InkmorphFileStyled, input, output, code("from", from), code("math", math),
-        code("spaces", spaces), code("fallback", fallback), TRUE, NA_integer_)
+        code("spaces", spaces), code("fallback", fallback), NA_integer_, TRUE, NA_integer_)
   read_bytes(output)
 }
 
@@ -96,7 +97,7 @@ test_that("the fallback decides what a character without a text becomes", {
   input <- local_bytes_file("line one\nline \u0679\n")
   output <- withr::local_tempfile()
   err <- tryCatch(.Call(inkmorph:::C_InkmorphFileStyled, input, output, code("from", "text"), NA_integer_, NA_integer_,
-                        code("fallback", "error"), TRUE, NA_integer_),
+                        code("fallback", "error"), NA_integer_, TRUE, NA_integer_),
                   inkmorph_error_unmapped = identity)
   expect_s3_class(err, "inkmorph_error_unmapped")
   expect_identical(list(err$element, err$code, err$byte, err$line, err$path),
@@ -143,11 +144,11 @@ test_that("the table's rule keeps the bytes of InkmorphFile", {
     if (!ok) next
     # Every other rule left alone, and both styles bare under each fallback.
     .Call(inkmorph:::C_InkmorphFileStyled, file, styled, code("from", "table"), NA_integer_, NA_integer_,
-          NA_integer_, TRUE, NA_integer_)
+          NA_integer_, NA_integer_, TRUE, NA_integer_)
     expect_identical(read_bytes(styled), read_bytes(exact), label = basename(file))
     for (fallback in seq_along(inkmorph:::rule_choices("fallback"))) {
       .Call(inkmorph:::C_InkmorphFileStyled, file, styled, code("from", "table"), code("math", "bare"),
-            code("spaces", "bare"), fallback, TRUE, NA_integer_)
+            code("spaces", "bare"), fallback, NA_integer_, TRUE, NA_integer_)
       expect_identical(read_bytes(styled), read_bytes(exact), label = basename(file))
     }
   }

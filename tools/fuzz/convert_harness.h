@@ -208,16 +208,21 @@ inline std::vector<ConversionRules> all_settings() {
     for (int math = 1; math <= count(RuleArgument::Math); ++math) {
       for (int spaces = 1; spaces <= count(RuleArgument::Spaces); ++spaces) {
         for (int fallback = 1; fallback <= count(RuleArgument::Fallback); ++fallback) {
-          choices[RuleArgument::From] = from;
-          choices[RuleArgument::Math] = math;
-          choices[RuleArgument::Spaces] = spaces;
-          choices[RuleArgument::Fallback] = fallback;
-          ConversionRules rules;
-          RuleArgument bad;
-          FUZZ_CHECK(rules_of_choices(choices, &rules, &bad), "choices %d %d %d %d refused", from, math, spaces,
-                     fallback);
-          if (rules.from == InputMode::Table && fallback > 1) continue;
-          settings.push_back(rules);
+          for (int ligatures = 1; ligatures <= count(RuleArgument::Ligatures); ++ligatures) {
+            choices[RuleArgument::From] = from;
+            choices[RuleArgument::Math] = math;
+            choices[RuleArgument::Spaces] = spaces;
+            choices[RuleArgument::Fallback] = fallback;
+            choices[RuleArgument::Ligatures] = ligatures;
+            ConversionRules rules;
+            RuleArgument bad;
+            FUZZ_CHECK(rules_of_choices(choices, &rules, &bad), "choices %d %d %d %d %d refused", from, math,
+                       spaces, fallback, ligatures);
+            if (rules.from == InputMode::Table && fallback > 1) continue;
+            // Only plain text reads the ligature rule.
+            if (rules.from != InputMode::Text && ligatures > 1) continue;
+            settings.push_back(rules);
+          }
         }
       }
     }

@@ -42,6 +42,11 @@ constexpr Choice<Fallback> FALLBACK_CHOICES[] = {
     {"drop", Fallback::Drop},
     {"error", Fallback::Error},
 };
+// Whether TeX's quote and dash ligatures form ("tex") or are broken.
+constexpr Choice<bool> LIGATURES_CHOICES[] = {
+    {"break", false},
+    {"tex", true},
+};
 
 template <class T, std::size_t N>
 constexpr std::size_t count_of(const T (&)[N]) {
@@ -64,6 +69,7 @@ const char* rule_argument_name(RuleArgument argument) noexcept {
     case RuleArgument::Math: return "math";
     case RuleArgument::Spaces: return "spaces";
     case RuleArgument::Fallback: return "fallback";
+    case RuleArgument::Ligatures: return "ligatures";
   }
   return "";
 }
@@ -74,6 +80,7 @@ std::size_t rule_choice_count(RuleArgument argument) noexcept {
     case RuleArgument::Math: return count_of(MATH_CHOICES);
     case RuleArgument::Spaces: return count_of(SPACES_CHOICES);
     case RuleArgument::Fallback: return count_of(FALLBACK_CHOICES);
+    case RuleArgument::Ligatures: return count_of(LIGATURES_CHOICES);
   }
   return 0;
 }
@@ -85,6 +92,7 @@ const char* rule_choice_name(RuleArgument argument, std::size_t choice) noexcept
     case RuleArgument::Math: return MATH_CHOICES[choice].name;
     case RuleArgument::Spaces: return SPACES_CHOICES[choice].name;
     case RuleArgument::Fallback: return FALLBACK_CHOICES[choice].name;
+    case RuleArgument::Ligatures: return LIGATURES_CHOICES[choice].name;
   }
   return nullptr;
 }
@@ -115,6 +123,8 @@ bool rules_of_choices(const RuleChoices& choices, ConversionRules* rules, RuleAr
   built.math = chosen(MATH_CHOICES, choices[RuleArgument::Math], from.exact, table_rule.math);
   built.spaces = chosen(SPACES_CHOICES, choices[RuleArgument::Spaces], from.exact, table_rule.spaces);
   built.fallback = chosen(FALLBACK_CHOICES, choices[RuleArgument::Fallback], from.exact, table_rule.fallback);
+  built.tex_ligatures =
+      chosen(LIGATURES_CHOICES, choices[RuleArgument::Ligatures], from.exact, table_rule.tex_ligatures);
   *rules = built;
   return true;
 }

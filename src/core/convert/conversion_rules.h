@@ -47,16 +47,20 @@ struct ConversionRules {
   MathStyle math = MathStyle::Bare;
   SpaceStyle spaces = SpaceStyle::Bare;
   Fallback fallback = Fallback::Keep;
+  // Text: the ASCII quotes, hyphens and commas go out as themselves and
+  // form TeX's ligatures (`` and '' curly quotes, -- and --- dashes, ,,),
+  // instead of printing as typed.
+  bool tex_ligatures = false;
 };
 
 // ---- the choices that name the rules ----------------------------------------
 
 // The arguments of the R functions that choose a rule, in the order of
 // RuleChoices::index.
-enum class RuleArgument : std::uint8_t { From, Math, Spaces, Fallback };
-constexpr std::size_t RULE_ARGUMENT_COUNT = 4;
+enum class RuleArgument : std::uint8_t { From, Math, Spaces, Fallback, Ligatures };
+constexpr std::size_t RULE_ARGUMENT_COUNT = 5;
 
-// "from", "math", "spaces", "fallback".
+// "from", "math", "spaces", "fallback", "ligatures".
 const char* rule_argument_name(RuleArgument argument) noexcept;
 
 // How many choices an argument has, and the name of each (0-based), in the
@@ -73,7 +77,7 @@ int rule_choice_index(RuleArgument argument, const char* name) noexcept;
 // choice is the table's own rule ("table"): there it takes the table's
 // rule, so that the bytes are those of the table.
 struct RuleChoices {
-  int index[RULE_ARGUMENT_COUNT] = {0, 0, 0, 0};
+  int index[RULE_ARGUMENT_COUNT] = {0, 0, 0, 0, 0};
   int& operator[](RuleArgument argument) noexcept { return index[static_cast<std::size_t>(argument)]; }
   int operator[](RuleArgument argument) const noexcept { return index[static_cast<std::size_t>(argument)]; }
 };

@@ -384,6 +384,12 @@ void keep_unit(CachedUnit& slot, const std::uint32_t* codes, std::size_t count, 
   std::memcpy(slot.text, unit.text, unit.length);
 }
 
+// Whether plain text leaves the ASCII sign `code` to TeX's typography: a
+// quote, hyphen or comma written as itself, free to form TeX's ligatures.
+inline bool tex_typography(const ConverterState& state, std::uint32_t code) {
+  return state.rules.tex_ligatures && (code == '\'' || code == '`' || code == '-' || code == ',');
+}
+
 // The span around a unit's text that carries its character (`code`), or
 // 0: none under brace-protected units, whose groups BibTeX must read as
 // one letter, none around the placeholder, which carries its own, and none
@@ -455,6 +461,14 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
         *o++ = static_cast<char>(code);
         return o;
       }
+      if (MODE == InputMode::Text && tex_typography(state, code)) {
+        if (state.in_math_run) {
+          o = close_math(o, state.rules.math);
+          state.in_math_run = false;
+        }
+        *o++ = static_cast<char>(code);
+        return o;
+      }
     } else if (code < 0x0300 || !ucd::is_combining_mark(code)) {
       // A row of the table: written as the table writes it, unless the row
       // has a default text of its own (resolved below).
@@ -505,7 +519,8 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
   o = put_pieces<KEEP_SPACES>(state, o, text, pieces, piece_count, length, next, span);
   if (MODE == InputMode::Text && count == 1 && code < 0x80 && next >= 0 && length == 1 &&
       static_cast<unsigned char>(text[0]) == code &&
-      breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
+      !state.rules.tex_ligatures &&
+          breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
     o = put(o, "{}", 2);
   }
   if (non_ascii) state.wrote_non_ascii = true;
@@ -613,7 +628,8 @@ INKMORPH_NOINLINE char* put_resolved_ascii(ConverterState& state, char* o, std::
   o = put_pieces<KEEP_SPACES>(state, o, slot.text, slot.pieces, slot.piece_count, slot.length, next,
                               ascii_span(state, code, slot));
   if (MODE == InputMode::Text && next >= 0 && slot.length == 1 && static_cast<unsigned char>(slot.text[0]) == code &&
-      breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
+      !state.rules.tex_ligatures &&
+          breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
     o = put(o, "{}", 2);
   }
   if (slot.non_ascii) state.wrote_non_ascii = true;
@@ -629,13 +645,13 @@ template <bool KEEP_SPACES, InputMode MODE>
 INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, LoopState& loop, const UnitCache& cache, char*& o,
                                     std::uint32_t code, int next) {
   if (loop.protect_units) return false;
-  if (MODE == InputMode::Text && (code == ',' || code == '-')) {
+  if (MODE == InputMode::Text && (code == ',' || code == '-' || tex_typography(state, code))) {
     if (loop.in_math_run) {
       o = close_math(o, loop.math);
       loop.in_math_run = false;
     }
     *o++ = static_cast<char>(code);
-    if (next == static_cast<int>(code)) o = put(o, "{}", 2);
+    if (next == static_cast<int>(code) && !state.rules.tex_ligatures) o = put(o, "{}", 2);
     return true;
   }
   const AsciiText& t = cache.ascii_texts[code];
@@ -659,7 +675,8 @@ INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, LoopState& loop, cons
     }
     o += length;
     if (MODE == InputMode::Text && next >= 0 && t.length == 1 && static_cast<unsigned char>(t.text[0]) == code &&
-        breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
+        !state.rules.tex_ligatures &&
+            breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
       o = put(o, "{}", 2);
     }
     if (t.non_ascii) loop.wrote_non_ascii = true;
