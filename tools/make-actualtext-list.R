@@ -5,7 +5,10 @@
 # The converter draws every other converted character inside an
 # \inkmorphchar span, which carries the character's text. Measured with the
 # spans off (\usepackage[noactualtext]{inkmorph}) over every table row and
-# every ASCII sign that plain text writes; a character beyond these is
+# every ASCII sign that plain text writes, twice, among other neighbours
+# each time (a glyph set far below or above its baseline, such as \surd,
+# can be read onto the line of the row before it): a character counts as
+# reading back only if it does both times. A character beyond these is
 # drawn in a span. Run from the package root with the package installed
 # (a few minutes; rerun after the table or its renderings change):
 #
@@ -23,6 +26,8 @@ table <- rbind(table, data.frame(code = ascii, char = intToUtf8(ascii, multiple 
 table <- table[order(table$code), ]
 spans_known <- any(grepl("noactualtext", readLines(inkmorph::latex_support_path(), warn = FALSE)))
 result <- env$readback_check(table, cores = cores, spans = !spans_known)
+again <- env$readback_check(table, batch_size = 7L, cores = cores, spans = !spans_known)
+result$strict <- result$strict & again$strict
 plain <- sort(result$code[result$strict])
 cat(sprintf("%d of %d renderings read back as their character; %d need a span\n",
             length(plain), nrow(result), nrow(result) - length(plain)))
