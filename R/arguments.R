@@ -134,10 +134,12 @@ rule_code <- function(x, argument) {
 rule_index <- function(x, argument) check_choice(x, rule_choices(argument), argument)
 
 # The codes of a conversion's rules.
-conversion_codes <- function(from, math, spaces, fallback, engine) {
+conversion_codes <- function(from, math, spaces, fallback, engine = rule_choices("engine"),
+                             ligatures = rule_choices("ligatures")) {
   from <- rule_index(from, "from")
   list(from = from, math = rule_code(math, "math"), spaces = rule_code(spaces, "spaces"),
-       fallback = rule_code(fallback, "fallback"), engine = engine_index(engine, from))
+       fallback = rule_code(fallback, "fallback"), engine = engine_index(engine, from),
+       ligatures = rule_code(ligatures, "ligatures"))
 }
 
 # The index of the engine: the one given; left at its default, the option

@@ -96,6 +96,9 @@
 #' @param engine The TeX engine the text is for: `"pdflatex"` (the
 #'   default), `"xelatex"` or `"lualatex"`, as for [to_latex()] (the option
 #'   `inkmorph.engine` decides when it is left at its default).
+#' @param ligatures Whether the ASCII quotes, hyphens and commas of plain text
+#'   print as typed (`"break"`, the default) or form TeX's quote and dash
+#'   ligatures (`"tex"`); see [to_latex()].
 #' @param durable Whether the new output is flushed to disk before it
 #'   replaces the old one. With `TRUE` (the default), once the call has
 #'   returned the new output survives a crash of the system or a power
@@ -186,14 +189,14 @@
 inkmorph_file <- function(input, output, from = c("text", "latex", "table", "bibtex"),
                           math = c("ensuremath", "bare", "dollar"), spaces = c("keep", "bare"),
                           fallback = c("placeholder", "keep", "drop", "error"), durable = TRUE,
-                          engine = c("pdflatex", "xelatex", "lualatex")) {
+                          engine = c("pdflatex", "xelatex", "lualatex"), ligatures = c("break", "tex")) {
   check_string(input, "input")
   check_string(output, "output")
-  codes <- conversion_codes(from, math, spaces, fallback, engine)
+  codes <- conversion_codes(from, math, spaces, fallback, engine, ligatures)
   check_flag(durable, "durable")
   input <- native_path(input, "input")
   output <- native_path(output, "output")
   .Call(C_InkmorphFileStyled, input, output, codes$from, codes$math, codes$spaces, codes$fallback, codes$engine,
-        durable, conversion_threads())
+        codes$ligatures, durable, conversion_threads())
   invisible(output)
 }

@@ -111,7 +111,8 @@ latex_requirements <- function(x = character(), file = NULL, from = c("text", "l
     shown <- .Call(C_LatexRendering, need$code, from, match("ensuremath", rule_choices("math")))$text
     lines <- c(lines[-length(lines)],
                inline_support(data.frame(latex = c(need$latex[inside], shown), stringsAsFactors = FALSE),
-                              list(encoding = need$support_encoding[inside]), need$placeholder))
+                              list(encoding = need$support_encoding[inside]), need$placeholder,
+                              spans = "\\usepackage{accsupp}" %in% lines))
   }
   # A Unicode engine reads typed UTF-8 itself, with the same fonts.
   if (typed && engine == 1L) lines <- typed_requirements(lines, read$code)

@@ -424,14 +424,16 @@ support_inline <- function(rows, req, pieces = support_pieces(), pdf = support_p
 }
 
 # The support definitions that the text needs, inline: those of its table
-# rows, and the placeholder command when a character has no text.
-inline_support <- function(rows, req, placeholder) {
+# rows, the placeholder command when a character has no text, and the
+# span command when a character is drawn in one (`spans`).
+inline_support <- function(rows, req, placeholder, spans = FALSE) {
   lines <- if (nrow(rows)) support_inline(rows, req) else character()
-  if (!placeholder) return(lines)
+  if (!placeholder && !spans) return(lines)
   sty <- readLines(latex_support_path(), warn = FALSE)
   first <- grep("^\\\\@ifundefined\\{inkmorphunmapped\\}", sty)
   last <- grep("pdfstringdefDisableCommands\\{\\\\def\\\\inkmorphunmapped", sty)
-  definition <- sty[seq.int(first[1], last[1])]
+  definition <- c(if (placeholder) sty[seq.int(first[1], last[1])],
+                  if (spans) support_pieces(sty)$actualtext)
   if (length(lines) && lines[length(lines)] == "\\makeatother") {
     c(lines[-length(lines)], definition, "\\makeatother")
   } else {

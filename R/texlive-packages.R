@@ -57,6 +57,7 @@ texlive_requirements <- function() {
     "package  textalpha   greek-fontenc      textalpha.sty",
     "package  kpfonts     kpfonts            kpfonts.sty",
     "package  fdsymbol    fdsymbol           fdsymbol.sty",
+    "package  accsupp     accsupp            accsupp.sty",
     # Fonts that inkmorph.sty takes directly, without their packages.
     "font     jkpmi           kpfonts        jkpmi.tfm",
     "font     FdSymbolA-Book  fdsymbol       FdSymbolA-Book.tfm",

@@ -79,6 +79,19 @@
 #' (`\not`), U+20DD and ◯, ― and —, U+20D8 to U+20DA and ◦
 #' (`\textopenbullet`), × and ⨯, ⊢ and ⊦. `tools/one-to-one-check.R` lists
 #' any text that the conversion writes for two characters.
+#' @section Copying and searching the PDF:
+#' Under `"text"` and `"latex"`, a character whose LaTeX text prints glyphs
+#' that do not read back out of a PDF as the character (an accent built
+#' from parts, a math symbol, a subscript, a letter whose glyph is named
+#' after another character) is written as `\inkmorphchar{HEX}{text}`, HEX
+#' its code point. `inkmorph.sty` draws the text inside a PDF `/ActualText`
+#' span that carries the character (with the accsupp package, which
+#' [latex_requirements()] lists), so that copying, searching and screen
+#' readers give the character; `\usepackage[noactualtext]{inkmorph}`
+#' draws the text alone. The placeholder `\inkmorphunmapped{XXXX}`
+#' copies as U+XXXX. `"bibtex"` writes no spans. A text whose last glyph
+#' would form a ligature with the next one (`>>`, `<<`, `''`, an en dash
+#' before a hyphen) ends in `{}`.
 #'
 #' @section What happens to the rest (`fallback`):
 #' A character that still has no LaTeX text is handled by `fallback`:
@@ -186,6 +199,12 @@
 #'   `"xelatex"` or `"lualatex"`; see the section below. Left at its
 #'   default, the option `inkmorph.engine` decides, and while knitr renders
 #'   a document, the engine of its output format (`latex_engine:`).
+#' @param ligatures Whether the ASCII quotes, hyphens and commas of plain
+#'   text print as typed (`"break"`, the default: `` `` `` stays two grave
+#'   accents, `--` two hyphens) or are left to TeX's typography (`"tex"`:
+#'   `` `` `` and `''` become curly quotes, `--` and `---` dashes, `,,` a
+#'   low double quote, as in text written for LaTeX). Only `from = "text"`
+#'   reads it; LaTeX input keeps its ASCII anyway.
 #' @return A character vector of the same length as `x`, with its names,
 #'   dim and dimnames. `NA` stays `NA`. Results that hold non-ASCII
 #'   characters are marked as UTF-8.
@@ -217,12 +236,14 @@
 #' to_latex("Caf\u00e9 \u2264 5 \u20ac, \u05e9\u05dc\u05d5\u05dd", engine = "xelatex")
 to_latex <- function(x, from = c("text", "latex", "table", "bibtex"), math = c("ensuremath", "bare", "dollar"),
                      spaces = c("keep", "bare"), fallback = c("placeholder", "keep", "drop", "error"),
-                     engine = c("pdflatex", "xelatex", "lualatex")) {
+                     engine = c("pdflatex", "xelatex", "lualatex"), ligatures = c("break", "tex")) {
   if (is_text_container(x)) {
-    return(to_latex_container(x, from = from, math = math, spaces = spaces, fallback = fallback, engine = engine))
+    return(to_latex_container(x, from = from, math = math, spaces = spaces, fallback = fallback, engine = engine,
+                              ligatures = ligatures))
   }
-  codes <- conversion_codes(from, math, spaces, fallback, engine)
+  codes <- conversion_codes(from, math, spaces, fallback, engine, ligatures)
   knitr_note_text(x, codes$engine)
   check_character(x, "x")
-  .Call(C_ToLatex, x, codes$from, codes$math, codes$spaces, codes$fallback, codes$engine, conversion_threads())
+  .Call(C_ToLatex, x, codes$from, codes$math, codes$spaces, codes$fallback, codes$engine, codes$ligatures,
+        conversion_threads())
 }

@@ -12,7 +12,8 @@ inkmorph_file(
   spaces = c("keep", "bare"),
   fallback = c("placeholder", "keep", "drop", "error"),
   durable = TRUE,
-  engine = c("pdflatex", "xelatex", "lualatex")
+  engine = c("pdflatex", "xelatex", "lualatex"),
+  ligatures = c("break", "tex")
 )
 }
 \arguments{
@@ -36,6 +37,10 @@ default, \code{"keep"}, keeps it.}
 \code{\link[=to_latex]{to_latex()}}. Under \code{"error"} the error of class
 \code{inkmorph_error_unmapped} gives the path, byte and line of the
 character, and \code{output} is left as it was.}
+
+\item{ligatures}{Whether the ASCII quotes, hyphens and commas of plain text
+print as typed (\code{"break"}, the default) or form TeX's quote and dash
+ligatures (\code{"tex"}); see \code{\link[=to_latex]{to_latex()}}.}
 
 \item{durable}{Whether the new output is flushed to disk before it
 replaces the old one. With \code{TRUE} (the default), once the call has

@@ -10,7 +10,8 @@ to_latex(
   math = c("ensuremath", "bare", "dollar"),
   spaces = c("keep", "bare"),
   fallback = c("placeholder", "keep", "drop", "error"),
-  engine = c("pdflatex", "xelatex", "lualatex")
+  engine = c("pdflatex", "xelatex", "lualatex"),
+  ligatures = c("break", "tex")
 )
 }
 \arguments{
@@ -48,6 +49,13 @@ section below.}
 \code{"xelatex"} or \code{"lualatex"}; see the section below. Left at its
 default, the option \code{inkmorph.engine} decides, and while knitr renders
 a document, the engine of its output format (\verb{latex_engine:}).}
+
+\item{ligatures}{Whether the ASCII quotes, hyphens and commas of plain
+text print as typed (\code{"break"}, the default: \verb{``} stays two grave
+accents, \code{--} two hyphens) or are left to TeX's typography (\code{"tex"}:
+\verb{``} and \verb{''} become curly quotes, \code{--} and \code{---} dashes, \verb{,,} a
+low double quote, as in text written for LaTeX). Only \code{from = "text"}
+reads it; LaTeX input keeps its ASCII anyway.}
 }
 \value{
 A character vector of the same length as \code{x}, with its names,
@@ -187,6 +195,22 @@ U+05AA, ⟨ and 〈, ⟩ and 〉, ⋿ and 𝖤 (\verb{\\mathsf\{E\}}), U+0337 an
 (\verb{\\not}), U+20DD and ◯, ― and —, U+20D8 to U+20DA and ◦
 (\verb{\\textopenbullet}), × and ⨯, ⊢ and ⊦. \verb{tools/one-to-one-check.R} lists
 any text that the conversion writes for two characters.
+}
+
+\section{Copying and searching the PDF}{
+
+Under \code{"text"} and \code{"latex"}, a character whose LaTeX text prints glyphs
+that do not read back out of a PDF as the character (an accent built
+from parts, a math symbol, a subscript, a letter whose glyph is named
+after another character) is written as \verb{\\inkmorphchar\{HEX\}\{text\}}, HEX
+its code point. \code{inkmorph.sty} draws the text inside a PDF \verb{/ActualText}
+span that carries the character (with the accsupp package, which
+\code{\link[=latex_requirements]{latex_requirements()}} lists), so that copying, searching and screen
+readers give the character; \verb{\\usepackage[noactualtext]\{inkmorph\}}
+draws the text alone. The placeholder \verb{\\inkmorphunmapped\{XXXX\}}
+copies as U+XXXX. \code{"bibtex"} writes no spans. A text whose last glyph
+would form a ligature with the next one (\verb{>>}, \verb{<<}, \verb{''}, an en dash
+before a hyphen) ends in \verb{\{\}}.
 }
 
 \section{What happens to the rest (\code{fallback})}{

@@ -11,8 +11,8 @@ namespace {
 const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(Inkmorph,           1),
     CALL_ENTRY(InkmorphFile,       2),
-    CALL_ENTRY(InkmorphFileStyled, 9),
-    CALL_ENTRY(ToLatex,            7),
+    CALL_ENTRY(InkmorphFileStyled, 10),
+    CALL_ENTRY(ToLatex,            8),
     CALL_ENTRY(LatexTable,         0),
     CALL_ENTRY(LatexRendering,     3),
     CALL_ENTRY(Unmapped,           2),

@@ -12,7 +12,7 @@
 # engine figures: --scale 25, about 11,000 lines).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scale=1
+scale=${SCALE:-1}  # or SCALE=N in the environment
 if [ "${1:-}" = "--scale" ]; then
   scale=$2
   shift 2

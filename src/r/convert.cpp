@@ -87,9 +87,9 @@ SEXP convert_file_entry(SEXP in, SEXP out, const ConversionRules& rules, bool du
 
 }  // namespace
 
-SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine, SEXP threads) {
+SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine, SEXP ligatures, SEXP threads) {
   require_character(x, "x");
-  const ConversionRules rules = rules_argument(from, math, spaces, fallback, engine);
+  const ConversionRules rules = rules_argument(from, math, spaces, fallback, engine, ligatures);
   const Workers workers = threads_argument(threads);
   const R_xlen_t n = Rf_xlength(x);
 
@@ -175,9 +175,9 @@ SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engi
   return result;
 }
 
-SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine, SEXP durable,
-                        SEXP threads) {
-  const ConversionRules rules = rules_argument(from, math, spaces, fallback, engine);
+SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine,
+                        SEXP ligatures, SEXP durable, SEXP threads) {
+  const ConversionRules rules = rules_argument(from, math, spaces, fallback, engine, ligatures);
   if (TYPEOF(durable) != LGLSXP || XLENGTH(durable) != 1 || LOGICAL(durable)[0] == NA_LOGICAL) {
     raise_argument_error("durable", "`durable` must be TRUE or FALSE");
   }

@@ -16,8 +16,9 @@
 INKMORPH_ENTRY SEXP Inkmorph(SEXP x);
 INKMORPH_ENTRY SEXP InkmorphFile(SEXP in, SEXP out);
 INKMORPH_ENTRY SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine,
-                                       SEXP durable, SEXP threads);
-INKMORPH_ENTRY SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine, SEXP threads);
+                                       SEXP ligatures, SEXP durable, SEXP threads);
+INKMORPH_ENTRY SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine, SEXP ligatures,
+                            SEXP threads);
 INKMORPH_ENTRY SEXP LatexTable();
 INKMORPH_ENTRY SEXP LatexRendering(SEXP codes, SEXP from, SEXP math);
 INKMORPH_ENTRY SEXP Unmapped(SEXP x, SEXP from);

@@ -22,13 +22,14 @@ int choice_argument(SEXP x, RuleArgument argument) {
 
 }  // namespace
 
-ConversionRules rules_argument(SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine) {
+ConversionRules rules_argument(SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine, SEXP ligatures) {
   RuleChoices choices;
   choices[RuleArgument::From] = choice_argument(from, RuleArgument::From);
   choices[RuleArgument::Math] = choice_argument(math, RuleArgument::Math);
   choices[RuleArgument::Spaces] = choice_argument(spaces, RuleArgument::Spaces);
   choices[RuleArgument::Fallback] = choice_argument(fallback, RuleArgument::Fallback);
   choices[RuleArgument::Engine] = choice_argument(engine, RuleArgument::Engine);
+  choices[RuleArgument::Ligatures] = choice_argument(ligatures, RuleArgument::Ligatures);
   ConversionRules rules;
   RuleArgument bad;
   if (!rules_of_choices(choices, &rules, &bad)) {

@@ -16,7 +16,8 @@
 // The rules of a conversion, built once from its arguments. An entry point
 // passes nullptr for an argument it does not take: that rule is left at
 // its default.
-ConversionRules rules_argument(SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine = nullptr);
+ConversionRules rules_argument(SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine = nullptr,
+                               SEXP ligatures = nullptr);
 
 // The input mode of `from`, for the entry points that read nothing else.
 InputMode input_mode_argument(SEXP from);

@@ -42,17 +42,35 @@ reads_back <- function(input, extracted) {
   a == b | sorted(a) == sorted(b)
 }
 
-# The body line of one row: a tag that pdftotext returns in front of the
-# row's text, so that the output splits back into rows.
-readback_line <- function(i, text) sprintf("\\noindent R%d:\\ %s\\par", i, text)
+# The strict comparison, what a reader's copy gives: both sides composed
+# (NFC, no compatibility folding), white space of every kind (the Unicode
+# spaces too) and format characters (pdftotext's bidirectional embeddings)
+# left out, nothing reordered and no mark moved.
+readback_strict_normalise <- function(x) {
+  gsub("[\\s\\p{Z}\\p{Cf}]+", "", utf8::utf8_normalize(x), perl = TRUE)
+}
+reads_back_strictly <- function(input, extracted) {
+  !is.na(extracted) & readback_strict_normalise(input) == readback_strict_normalise(ifelse(is.na(extracted), "", extracted))
+}
+
+# The body line of one row: a tag that pdftotext returns with the row's
+# text (in front of it, or after a right-to-left text), so that the output
+# splits back into rows, and a word after it, so that pdftotext does not
+# take a hyphen that ends the text for a word broken there and join it to
+# the next line (a right-to-left text may come out with the word first).
+readback_line <- function(i, text) sprintf("\\noindent R%d:\\ %s\\ QQX\\par", i, text)
 
 # Typesets `texts` (converted LaTeX) under `preamble` with glyph-to-Unicode
 # mapping and returns pdftotext's text per row, NA for every row when the
 # document does not compile.
-readback_document <- function(preamble, texts, dir) {
+# `wide`: a page wide enough that a line of running text never breaks (a
+# hyphen that ends a line is taken for a broken word and dropped).
+readback_document <- function(preamble, texts, dir, spans = TRUE, wide = FALSE) {
   document <- c(
     "\\documentclass{article}",
+    if (!spans) "\\PassOptionsToPackage{noactualtext}{inkmorph}",
     preamble,
+    if (wide) "\\pdfpagewidth=2000pt \\textwidth=1900pt \\hoffset=-1in \\oddsidemargin=20pt",
     "\\input{glyphtounicode}\\pdfgentounicode=1",
     "\\pagestyle{empty}",
     "\\begin{document}",
@@ -71,11 +89,11 @@ readback_document <- function(preamble, texts, dir) {
   Encoding(text) <- "UTF-8"
   text <- gsub("\\p{Cf}", "", text, perl = TRUE)
   # A row may wrap onto more lines: join lines up to the next tag.
-  tagged <- grepl("^R[0-9]+:", text)
+  tagged <- grepl("^R[0-9]+:|R[0-9]+:$", text)
   group <- cumsum(tagged)
   joined <- vapply(split(text[group > 0], group[group > 0]), paste, "", collapse = " ")
-  at <- as.integer(sub("^R([0-9]+):.*", "\\1", joined))
-  out[at] <- sub("^R[0-9]+: ?", "", joined)
+  at <- as.integer(sub("^.*?R([0-9]+):.*$", "\\1", joined, perl = TRUE))
+  out[at] <- gsub("^\\s*QQX|QQX\\s*$", "", trimws(sub("^R[0-9]+: ?| ?R[0-9]+:$", "", trimws(joined))))
   out
 }
 
@@ -109,7 +127,7 @@ run_pdflatex_keep <- function(document, dir, runs = 1L, support = TRUE) {
 # and `status`: "reads back", "placeholder" (the boxed code point),
 # "other text" or "does not compile".
 readback_check <- function(table = latex_table(), batch_size = 40L,
-                           cores = max(1L, parallel::detectCores(), na.rm = TRUE)) {
+                           cores = max(1L, parallel::detectCores(), na.rm = TRUE), spans = TRUE) {
   limit <- tolower(Sys.getenv("_R_CHECK_LIMIT_CORES_", ""))
   if (nzchar(limit) && limit != "false") cores <- 2L
   dir <- tempfile("inkmorph-readback-")
@@ -123,12 +141,12 @@ readback_check <- function(table = latex_table(), batch_size = 40L,
   }
   work <- function(j) {
     rows <- jobs[[j]]
-    got <- readback_document(preambles[[rows[1]]], texts[rows], file.path(dir, j))
+    got <- readback_document(preambles[[rows[1]]], texts[rows], file.path(dir, j), spans)
     # A document that fails, or a row whose tag pdftotext ran into the line
     # before: those rows again, each alone.
     if (length(rows) > 1L) {
       for (k in which(is.na(got))) {
-        got[k] <- readback_document(preambles[[rows[k]]], texts[rows[k]], file.path(dir, j, k))
+        got[k] <- readback_document(preambles[[rows[k]]], texts[rows[k]], file.path(dir, j, k), spans)
       }
     }
     got
@@ -145,7 +163,8 @@ readback_check <- function(table = latex_table(), batch_size = 40L,
   status <- ifelse(is.na(got), "does not compile",
                    ifelse(ok, "reads back", ifelse(placeholder, "placeholder", "other text")))
   data.frame(code = table$code, char = table$char, block = table$block,
-             latex = texts, got = got, status = status, stringsAsFactors = FALSE)
+             latex = texts, got = got, status = status,
+             strict = reads_back_strictly(table$char, got), stringsAsFactors = FALSE)
 }
 
 # Counts per block, in the table's order of blocks.
@@ -168,7 +187,7 @@ readback_reason <- function(got) {
          "the font prints another character")
 }
 write_readback_exceptions <- function(result, path) {
-  other <- result[result$status == "other text", ]
+  other <- result[!is.na(result$got) & !result$strict, ]
   out <- data.frame(code = sprintf("U+%04X", other$code), latex = other$latex, got = other$got,
                     reason = readback_reason(other$got), stringsAsFactors = FALSE)
   utils::write.table(out, path, sep = "\t", quote = FALSE, row.names = FALSE,
@@ -179,4 +198,44 @@ read_readback_exceptions <- function(path) {
                            strip.white = FALSE, na.strings = character(), encoding = "UTF-8")
   out$code <- strtoi(sub("^U\\+", "", out$code), 16L)
   out
+}
+
+# The strict read-back of lines of running text: each converted with the
+# defaults and typeset under latex_requirements() of all of them, a batch
+# of lines to a document on a page too wide to break them (a batch that
+# fails, and a line whose text the extraction lost, again alone). Returns
+# per line what pdftotext gave (NA: it does not typeset), whether it reads
+# back exactly, and the cause when not: "placeholder" (it prints a boxed
+# code point, which copies as its character), "order" (the same
+# characters in another order), "other text".
+readback_lines <- function(lines, dir, batch_size = 100L,
+                           cores = max(1L, parallel::detectCores(), na.rm = TRUE)) {
+  texts <- to_latex(lines)
+  preamble <- latex_requirements(lines)
+  jobs <- split(seq_along(lines), ceiling(seq_along(lines) / batch_size))
+  work <- function(j) {
+    rows <- jobs[[j]]
+    got <- readback_document(preamble, texts[rows], file.path(dir, j), wide = TRUE)
+    if (length(rows) > 1L) {
+      for (k in which(is.na(got))) {
+        got[k] <- readback_document(preamble, texts[rows[k]], file.path(dir, j, k), wide = TRUE)
+      }
+    }
+    got
+  }
+  results <- if (cores > 1L && .Platform$OS.type == "unix") {
+    parallel::mclapply(seq_along(jobs), work, mc.cores = cores)
+  } else {
+    lapply(seq_along(jobs), work)
+  }
+  got <- unlist(results, use.names = FALSE)
+  strict <- reads_back_strictly(lines, got)
+  sorted <- function(x) {
+    vapply(strsplit(readback_strict_normalise(x), ""), function(ch) paste(sort(ch), collapse = ""), "")
+  }
+  cause <- ifelse(strict, "", ifelse(is.na(got), "does not typeset",
+                  ifelse(grepl("\\\\inkmorphunmapped\\{", texts), "placeholder",
+                         ifelse(sorted(lines) == sorted(ifelse(is.na(got), "", got)), "order", "other text"))))
+  data.frame(line = lines, latex = texts, got = got, strict = strict, cause = cause,
+             stringsAsFactors = FALSE)
 }

@@ -50,7 +50,7 @@ must_be <- c(
   flag = "TRUE or FALSE",
   codes = "a character vector or a numeric vector of code points"
 )
-choice_kinds <- c("from", "math", "spaces", "fallback", "engine")
+choice_kinds <- c("from", "math", "spaces", "fallback", "engine", "ligatures")
 # The rule arguments take the choices that the native code lists:
 # `one of "keep" or "bare"`.
 for (kind in choice_kinds) {
@@ -65,17 +65,19 @@ argument_table <- function(input, output) {
                        function(f) list(good = list(x = "a"), kinds = c(x = "character")))
   c(list(
     to_latex = list(good = list(x = "a", from = "text", math = "bare", spaces = "bare", fallback = "keep",
-                                engine = "xelatex"),
+                                engine = "xelatex", ligatures = "tex"),
                     kinds = c(x = "text", from = "from", math = "math", spaces = "spaces",
-                              fallback = "fallback", engine = "engine")),
+                              fallback = "fallback", engine = "engine", ligatures = "ligatures")),
     latex_inline = list(good = list(x = "a"), kinds = c(x = "inline")),
     texlive_packages = list(good = list(preamble = "\\usepackage{amsmath}", per_line = FALSE),
                             kinds = c(preamble = "character", per_line = "flag")),
     inkmorph = list(good = list(x = "a"), kinds = c(x = "nonempty")),
     inkmorph_file = list(good = list(input = input, output = output, from = "latex", math = "bare",
-                                     spaces = "bare", fallback = "drop", durable = TRUE, engine = "lualatex"),
+                                     spaces = "bare", fallback = "drop", durable = TRUE, engine = "lualatex",
+                                     ligatures = "tex"),
                          kinds = c(input = "string", output = "string", from = "from", math = "math",
-                                   spaces = "spaces", fallback = "fallback", durable = "flag", engine = "engine")),
+                                   spaces = "spaces", fallback = "fallback", durable = "flag", engine = "engine",
+                                   ligatures = "ligatures")),
     unmapped = list(good = list(x = "a", from = "table"), kinds = c(x = "character", from = "from")),
     unmapped = list(good = list(file = input, from = "latex"), kinds = c(file = "path", from = "from")),
     latex_requirements = list(good = list(x = "a", from = "text", details = FALSE, inline = FALSE,
@@ -205,17 +207,18 @@ test_that("the entry points check what they are handed when R is bypassed", {
   not_code <- function(argument) {
     list("bare", 0L, length(inkmorph:::rule_choices(argument)) + 1L, -1L, 1, c(1L, 1L), NA)
   }
-  settings <- sapply(c("from", "math", "spaces", "fallback", "engine"), not_code, simplify = FALSE)
+  settings <- sapply(c("from", "math", "spaces", "fallback", "engine", "ligatures"), not_code, simplify = FALSE)
   entries <- list(
     InkmorphFile = list(args = list(input = input, output = output),
                         bad = list(input = not_string, output = not_string)),
     InkmorphFileStyled = list(args = list(input = input, output = output, from = 3L, math = 3L, spaces = 2L,
-                                          fallback = 4L, engine = 2L, durable = TRUE, threads = NA_integer_),
+                                          fallback = 4L, engine = 2L, ligatures = 2L, durable = TRUE,
+                                          threads = NA_integer_),
                               bad = c(list(input = not_string, output = not_string), settings,
                                       list(durable = list(NA, 1L, "yes", c(TRUE, FALSE)),
                                            threads = list(-1L, 1, c(1L, 2L), "2")))),
     ToLatex = list(args = list(x = "a", from = 1L, math = 1L, spaces = 2L, fallback = 2L, engine = 3L,
-                               threads = NA_integer_),
+                               ligatures = 2L, threads = NA_integer_),
                    bad = c(list(x = not_character), settings, list(threads = list(-1L, 1, c(1L, 2L), "2")))),
     Unmapped = list(args = list(x = "a", from = 2L), bad = list(x = not_character, from = settings$from)),
     UnmappedFile = list(args = list(file = input, from = 1L),

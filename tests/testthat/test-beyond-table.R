@@ -84,9 +84,12 @@ test_that("latex_requirements() loads what the texts beyond the table need, and 
   base <- latex_requirements()
   expect_identical(latex_requirements("plain ASCII \\ { } | / * -- text"), base)
   # A placeholder needs the support package, the double-struck R amssymb;
-  # a dropped mark and a subscript need nothing.
-  expect_identical(latex_requirements("\u4e2d \u200f H\u2082O"), "\\usepackage{inkmorph}")
-  expect_identical(latex_requirements("\u211d \u200f H\u2082O"), "\\usepackage{amssymb}")
+  # a dropped mark needs nothing, and a subscript (drawn in a span that
+  # carries its character) the support package and accsupp.
+  spans <- c("\\usepackage{accsupp}", "\\usepackage{inkmorph}")
+  expect_identical(latex_requirements("\u4e2d \u200f H\u2082O"), spans)
+  expect_identical(latex_requirements("\u211d \u200f H\u2082O"), c("\\usepackage{amssymb}", spans))
+  expect_identical(latex_requirements("\u4e2d \u200f"), "\\usepackage{inkmorph}")
   cases <- list(
     list("\u2713", "\\usepackage{pifont}"),
     list("\u2500\u2514", "\\usepackage{pmboxdraw}"),

@@ -61,7 +61,10 @@ test_that("a file converts as the string does, whatever block a unit straddles",
 test_that("the other functions take bibtex as LaTeX input", {
   text <- "\u00e9 \u03b1 \u4e2d \u0219 \u2264"
   expect_identical(unmapped(text, from = "bibtex"), unmapped(text, from = "latex"))
-  expect_identical(latex_requirements(text, from = "bibtex"), latex_requirements(text, from = "latex"))
+  # Brace-protected units carry no spans (BibTeX would read the span's code
+  # as letters of the word), so they need no accsupp.
+  expect_identical(latex_requirements(text, from = "bibtex"),
+                   setdiff(latex_requirements(text, from = "latex"), "\\usepackage{accsupp}"))
   expect_identical(latex_requirements(text, from = "bibtex", details = TRUE)$needs,
                    latex_requirements(text, from = "latex", details = TRUE)$needs)
   shown <- latex_rendering("\u00e9\u2264\u200f", from = "bibtex")

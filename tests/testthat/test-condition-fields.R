@@ -119,7 +119,7 @@ test_that("every documented class is raised with exactly its documented fields",
   # R functions and the native code both raise a class, a case of each.
   cases <- list(
     list("inkmorph_error_argument", function() to_latex(1)),
-    list("inkmorph_error_argument", function() .Call(inkmorph:::C_ToLatex, 1, 1L, NA, NA, NA, NA, NA_integer_)),
+    list("inkmorph_error_argument", function() .Call(inkmorph:::C_ToLatex, 1, 1L, NA, NA, NA, NA, NA, NA_integer_)),
     list("inkmorph_error_argument", function() .Call(inkmorph:::C_InkmorphFile, NA_character_, "out")),
     list("inkmorph_error_argument", function() unmapped("a", file = bad_file)),
     list("inkmorph_error_encoding", function() to_latex(c("ok", "a\xff"))),
@@ -132,7 +132,7 @@ test_that("every documented class is raised with exactly its documented fields",
     list("inkmorph_error_file", function() latex_requirements(file = dir)),
     list("inkmorph_error_internal",
          function() .Call(inkmorph:::C_ToLatex, "a", length(inkmorph:::rule_choices("from")) + 1L, NA, NA, NA,
-                          NA, NA_integer_))
+                          NA, NA, NA_integer_))
   )
   # Classes that no quick case can raise, and where they are proven.
   elsewhere <- c(

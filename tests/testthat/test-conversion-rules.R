@@ -4,16 +4,18 @@
 
 code <- function(argument, choice) match(choice, inkmorph:::rule_choices(argument))
 
-convert_rules <- function(x, from = "text", math = "ensuremath", spaces = "keep", fallback = "placeholder") {
+convert_rules <- function(x, from = "text", math = "ensuremath", spaces = "keep", fallback = "placeholder",
+                          ligatures = "break") {
   .Call(inkmorph:::C_ToLatex, enc2utf8(x), code("from", from), code("math", math), code("spaces", spaces),
-        code("fallback", fallback), NA_integer_, NA_integer_)
+        code("fallback", fallback), NA_integer_, code("ligatures", ligatures), NA_integer_)
 }
 
 convert_rules_file <- function(x, from = "text", math = "ensuremath", spaces = "keep", fallback = "placeholder") {
   input <- local_bytes_file(x)
   output <- withr::local_tempfile()
   .Call(inkmorph:::C_InkmorphFileStyled, input, output, code("from", from), code("math", math),
-        code("spaces", spaces), code("fallback", fallback), NA_integer_, TRUE, NA_integer_)
+        code("spaces", spaces), code("fallback", fallback), NA_integer_, NA_integer_, TRUE,
+        NA_integer_)
   read_bytes(output)
 }
 
@@ -50,7 +52,7 @@ test_that("the defaults write text that prints as the input reads", {
     list(",,", ",{},"),
     list("``", "\\textasciigrave \\textasciigrave{}"),
     list("a/b*c|d", "a/b*c\\textbar{}d"),
-    list("<<", "\\textless \\textless{}"),
+    list("<<", "\\textless{}\\textless{}"),
     # Characters beyond the table.
     list("\ufb01", "\\inkmorphfi{}"),
     list("10\u202fkm", "10\\nobreak\\,km"),
@@ -64,12 +66,13 @@ test_that("the defaults write text that prints as the input reads", {
   )
   inputs <- vapply(cases, `[[`, "", 1)
   expected <- vapply(cases, `[[`, "", 2)
-  expect_identical(enc2utf8(convert_rules(inputs)), enc2utf8(expected))
+  expect_identical(enc2utf8(without_spans(convert_rules(inputs))), enc2utf8(expected))
 })
 
 test_that("i with a caron finds the row of the composed letter", {
   local_utf8_ctype()
-  expect_identical(convert_rules("i\u030c", math = "bare", spaces = "bare"), inkmorph("\u01d0"))
+  expect_identical(convert_rules("i\u030c", math = "bare", spaces = "bare"),
+                   sprintf("\\inkmorphchar{01D0}{%s}", inkmorph("\u01d0")))
 })
 
 test_that("LaTeX input keeps every ASCII byte and converts the rest", {
@@ -98,7 +101,7 @@ test_that("the fallback decides what a character without a text becomes", {
   input <- local_bytes_file("line one\nline \u0679\n")
   output <- withr::local_tempfile()
   err <- tryCatch(.Call(inkmorph:::C_InkmorphFileStyled, input, output, code("from", "text"), NA_integer_, NA_integer_,
-                        code("fallback", "error"), NA_integer_, TRUE, NA_integer_),
+                        code("fallback", "error"), NA_integer_, NA_integer_, TRUE, NA_integer_),
                   inkmorph_error_unmapped = identity)
   expect_s3_class(err, "inkmorph_error_unmapped")
   expect_identical(list(err$element, err$code, err$byte, err$line, err$path),
@@ -143,11 +146,11 @@ test_that("the table's rule keeps the bytes of InkmorphFile", {
     if (!ok) next
     # Every other rule left alone, and both styles bare under each fallback.
     .Call(inkmorph:::C_InkmorphFileStyled, file, styled, code("from", "table"), NA_integer_, NA_integer_,
-          NA_integer_, NA_integer_, TRUE, NA_integer_)
+          NA_integer_, NA_integer_, NA_integer_, TRUE, NA_integer_)
     expect_identical(read_bytes(styled), read_bytes(exact), label = basename(file))
     for (fallback in seq_along(inkmorph:::rule_choices("fallback"))) {
       .Call(inkmorph:::C_InkmorphFileStyled, file, styled, code("from", "table"), code("math", "bare"),
-            code("spaces", "bare"), fallback, NA_integer_, TRUE, NA_integer_)
+            code("spaces", "bare"), fallback, NA_integer_, NA_integer_, TRUE, NA_integer_)
       expect_identical(read_bytes(styled), read_bytes(exact), label = basename(file))
     }
   }

@@ -49,9 +49,11 @@ test_that("a file read in blocks needs what the same text as a string needs", {
     }
   }
   writeBin(as.raw(c(0x65, 0xcc, 0x81, 0x00, 0xcc, 0x84)), path)
-  expect_identical(latex_requirements(file = path), "\\usepackage{tipa}")
+  # A mark alone is an accent over nothing, drawn in a span.
+  spans <- c("\\usepackage{accsupp}", "\\usepackage{inkmorph}")
+  expect_identical(latex_requirements(file = path), c("\\usepackage{tipa}", spans))
   # Marks at the start of an element follow nothing of the element before.
-  expect_identical(latex_requirements(c("e\u0301", "\u0304")), character())
+  expect_identical(latex_requirements(c("e\u0301", "\u0304")), spans)
 })
 
 test_that("the knitr hook's codes skip invalid elements and keep first appearance", {

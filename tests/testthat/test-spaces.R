@@ -111,8 +111,8 @@ test_that("`spaces` is checked", {
   expect_error(to_latex_table("a", spaces = "drop"), "`spaces` must be one of", class = "inkmorph_error_argument")
   expect_error(to_latex_table("a", spaces = NA), class = "inkmorph_error_argument")
   expect_error(inkmorph_file("in", "out", spaces = c("bare", "keep")), class = "inkmorph_error_argument")
-  expect_error(.Call(inkmorph:::C_ToLatex, "a", 3L, 1L, "keep", 1L, NA, NA_integer_), "`spaces`", class = "inkmorph_error_internal")
-  expect_error(.Call(inkmorph:::C_InkmorphFileStyled, "in", "out", 3L, 1L, 3L, 1L, NA, TRUE, NA_integer_), "`spaces`",
+  expect_error(.Call(inkmorph:::C_ToLatex, "a", 3L, 1L, "keep", 1L, NA, NA, NA_integer_), "`spaces`", class = "inkmorph_error_internal")
+  expect_error(.Call(inkmorph:::C_InkmorphFileStyled, "in", "out", 3L, 1L, 3L, 1L, NA, NA, TRUE, NA_integer_), "`spaces`",
                class = "inkmorph_error_internal")
 })
 

@@ -198,13 +198,17 @@ test_that("latex_requirements() names only what the characters need", {
   cases <- list(
     list("abc", character()),
     list("a/b # 50% {x} ~", character()),
-    list("\u2264 \u2211 \u221e", character()),
+    # Signs whose glyphs read back as another text are drawn in spans,
+    # which need accsupp and the support package.
+    list("\u2264 \u221e", character()),
+    list("\u2264 \u2211 \u221e", c("\\usepackage{accsupp}", "\\usepackage{inkmorph}")),
     list("caf\u00e9", "\\usepackage[T1]{fontenc}"),
-    list("\u2254", "\\usepackage{mathtools}"),
-    list("\u2202", c("\\usepackage{inkmorph}")),
+    list("\u2254", c("\\usepackage{mathtools}", "\\usepackage{accsupp}", "\\usepackage{inkmorph}")),
+    list("\u2202", c("\\usepackage{accsupp}", "\\usepackage{inkmorph}")),
     list("\u0436", c("\\usepackage[T2A,T1]{fontenc}", "\\usepackage{inkmorph}")),
     list("\u05e9\u05dc\u05d5\u05dd", "\\usepackage{inkmorph}"),
-    list("\u0259", c("\\usepackage[T1]{fontenc}", "\\usepackage{tipa}"))
+    list("\u0259", c("\\usepackage[T1]{fontenc}", "\\usepackage{tipa}", "\\usepackage{accsupp}",
+                     "\\usepackage{inkmorph}"))
   )
   for (case in cases) {
     expect_identical(latex_requirements(case[[1]]), case[[2]], label = case[[1]])

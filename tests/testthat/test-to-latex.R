@@ -62,6 +62,6 @@ test_that("arguments are checked", {
   expect_error(to_latex_table(list("a")), class = "inkmorph_error_argument")
   expect_error(to_latex_table("a", math = NA), class = "inkmorph_error_argument")
   expect_error(to_latex_table("a", math = c("bare", "dollar")), class = "inkmorph_error_argument")
-  expect_error(.Call(inkmorph:::C_ToLatex, "a", 3L, "inline", 1L, 1L, NA, NA_integer_), class = "inkmorph_error_internal")
-  expect_error(.Call(inkmorph:::C_ToLatex, 1, 3L, 1L, 1L, 1L, NA, NA_integer_), class = "inkmorph_error_argument")
+  expect_error(.Call(inkmorph:::C_ToLatex, "a", 3L, "inline", 1L, 1L, NA, NA, NA_integer_), class = "inkmorph_error_internal")
+  expect_error(.Call(inkmorph:::C_ToLatex, 1, 3L, 1L, 1L, 1L, NA, NA, NA_integer_), class = "inkmorph_error_argument")
 })

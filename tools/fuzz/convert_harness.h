@@ -209,18 +209,23 @@ inline std::vector<ConversionRules> all_settings() {
       for (int spaces = 1; spaces <= count(RuleArgument::Spaces); ++spaces) {
         for (int fallback = 1; fallback <= count(RuleArgument::Fallback); ++fallback) {
           for (int engine = 1; engine <= count(RuleArgument::Engine); ++engine) {
-            choices[RuleArgument::From] = from;
-            choices[RuleArgument::Math] = math;
-            choices[RuleArgument::Spaces] = spaces;
-            choices[RuleArgument::Fallback] = fallback;
-            choices[RuleArgument::Engine] = engine;
-            ConversionRules rules;
-            RuleArgument bad;
-            FUZZ_CHECK(rules_of_choices(choices, &rules, &bad), "choices %d %d %d %d %d refused", from, math, spaces,
-                       fallback, engine);
-            // The table's loop writes pdfLaTeX's bytes whatever the engine.
-            if (rules.from == InputMode::Table && (fallback > 1 || engine > 1)) continue;
-            settings.push_back(rules);
+            for (int ligatures = 1; ligatures <= count(RuleArgument::Ligatures); ++ligatures) {
+              choices[RuleArgument::From] = from;
+              choices[RuleArgument::Math] = math;
+              choices[RuleArgument::Spaces] = spaces;
+              choices[RuleArgument::Fallback] = fallback;
+              choices[RuleArgument::Engine] = engine;
+              choices[RuleArgument::Ligatures] = ligatures;
+              ConversionRules rules;
+              RuleArgument bad;
+              FUZZ_CHECK(rules_of_choices(choices, &rules, &bad), "choices %d %d %d %d %d %d refused", from, math,
+                         spaces, fallback, engine, ligatures);
+              // The table's loop writes pdfLaTeX's bytes whatever the engine.
+              if (rules.from == InputMode::Table && (fallback > 1 || engine > 1)) continue;
+              // Only plain text reads the ligature rule.
+              if (rules.from != InputMode::Text && ligatures > 1) continue;
+              settings.push_back(rules);
+            }
           }
         }
       }

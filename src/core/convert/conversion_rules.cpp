@@ -47,6 +47,11 @@ constexpr Choice<Engine> ENGINE_CHOICES[] = {
     {"xelatex", Engine::XeLatex},
     {"lualatex", Engine::LuaLatex},
 };
+// Whether TeX's quote and dash ligatures form ("tex") or are broken.
+constexpr Choice<bool> LIGATURES_CHOICES[] = {
+    {"break", false},
+    {"tex", true},
+};
 
 template <class T, std::size_t N>
 constexpr std::size_t count_of(const T (&)[N]) {
@@ -70,6 +75,7 @@ const char* rule_argument_name(RuleArgument argument) noexcept {
     case RuleArgument::Spaces: return "spaces";
     case RuleArgument::Fallback: return "fallback";
     case RuleArgument::Engine: return "engine";
+    case RuleArgument::Ligatures: return "ligatures";
   }
   return "";
 }
@@ -81,6 +87,7 @@ std::size_t rule_choice_count(RuleArgument argument) noexcept {
     case RuleArgument::Spaces: return count_of(SPACES_CHOICES);
     case RuleArgument::Fallback: return count_of(FALLBACK_CHOICES);
     case RuleArgument::Engine: return count_of(ENGINE_CHOICES);
+    case RuleArgument::Ligatures: return count_of(LIGATURES_CHOICES);
   }
   return 0;
 }
@@ -93,6 +100,7 @@ const char* rule_choice_name(RuleArgument argument, std::size_t choice) noexcept
     case RuleArgument::Spaces: return SPACES_CHOICES[choice].name;
     case RuleArgument::Fallback: return FALLBACK_CHOICES[choice].name;
     case RuleArgument::Engine: return ENGINE_CHOICES[choice].name;
+    case RuleArgument::Ligatures: return LIGATURES_CHOICES[choice].name;
   }
   return nullptr;
 }
@@ -124,6 +132,8 @@ bool rules_of_choices(const RuleChoices& choices, ConversionRules* rules, RuleAr
   built.spaces = chosen(SPACES_CHOICES, choices[RuleArgument::Spaces], from.exact, table_rule.spaces);
   built.fallback = chosen(FALLBACK_CHOICES, choices[RuleArgument::Fallback], from.exact, table_rule.fallback);
   built.engine = chosen(ENGINE_CHOICES, choices[RuleArgument::Engine], from.exact, table_rule.engine);
+  built.tex_ligatures =
+      chosen(LIGATURES_CHOICES, choices[RuleArgument::Ligatures], from.exact, table_rule.tex_ligatures);
   *rules = built;
   return true;
 }

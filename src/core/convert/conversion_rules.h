@@ -54,16 +54,20 @@ struct ConversionRules {
   SpaceStyle spaces = SpaceStyle::Bare;
   Fallback fallback = Fallback::Keep;
   Engine engine = Engine::PdfLatex;
+  // Text: the ASCII quotes, hyphens and commas go out as themselves and
+  // form TeX's ligatures (`` and '' curly quotes, -- and --- dashes, ,,),
+  // instead of printing as typed.
+  bool tex_ligatures = false;
 };
 
 // ---- the choices that name the rules ----------------------------------------
 
 // The arguments of the R functions that choose a rule, in the order of
 // RuleChoices::index.
-enum class RuleArgument : std::uint8_t { From, Math, Spaces, Fallback, Engine };
-constexpr std::size_t RULE_ARGUMENT_COUNT = 5;
+enum class RuleArgument : std::uint8_t { From, Math, Spaces, Fallback, Engine, Ligatures };
+constexpr std::size_t RULE_ARGUMENT_COUNT = 6;
 
-// "from", "math", "spaces", "fallback", "engine".
+// "from", "math", "spaces", "fallback", "engine", "ligatures".
 const char* rule_argument_name(RuleArgument argument) noexcept;
 
 // How many choices an argument has, and the name of each (0-based), in the

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstring>
 
+#include "core/convert/actualtext.h"
 #include "core/convert/byte_scan.h"
+#include "core/convert/ligature_breaks.h"
 #include "core/convert/unicode_rendering.h"
 #include "core/table/latex_default_texts.h"
 #include "core/table/fast_lookup.h"
@@ -199,7 +201,10 @@ StepResult convert(ConverterState& state, const unsigned char* in, std::size_t n
 // Room for the largest piece one unit can add: its whole text, a closing
 // and an opening math delimiter around each of its pieces, "{}", and the
 // protecting brace pair with the math closings before each brace.
-constexpr std::size_t UNIT_ROOM = UNIT_TEXT_MAX + UNIT_MAX_PIECES * (OPEN_MAX + CLOSE_MAX) + 2 + 2 * (1 + CLOSE_MAX);
+// The span that carries a unit's character adds its opening and a closing
+// brace, with the math closing before it.
+constexpr std::size_t UNIT_ROOM = UNIT_TEXT_MAX + UNIT_MAX_PIECES * (OPEN_MAX + CLOSE_MAX) + 2 + 2 * (1 + CLOSE_MAX) +
+                                  ACTUALTEXT_OPEN_MAX + 1 + CLOSE_MAX;
 
 // No next byte: the input ends.
 constexpr int AT_INPUT_END = -1;
@@ -226,6 +231,10 @@ inline char* put_text(ConverterState& state, char* o, const char* text, std::siz
     // The closing brace of the group ends a control word by itself.
     if (last && ends_in_control_word_space(text, n)) --n;
     return put(o, text, n);
+  }
+  if (last && ends_in_ligature_glyph(text, n)) {
+    o = put(o, text, n - 1);
+    return put(o, "{}", 2);
   }
   o = put(o, text, n);
   if (KEEP_SPACES && last && !(wrap && math) && space_or_end(next) && ends_in_control_word_space(text, n)) {
@@ -267,7 +276,12 @@ struct UnitEntryTables {
 constexpr std::uint32_t unit_entry_of(std::uint32_t entry, std::uint32_t code) {
   if (entry == 0) return 0;
   const std::size_t row = (entry & LATEX_ENTRY_ROW_MASK) - 1;
-  return LATEX_ROW_HAS_DEFAULT[row] || ucd::is_combining_mark(code) ? 0 : entry;
+  // A character drawn in a span, or whose text must end in "{}", takes the
+  // unit path, which writes it.
+  return LATEX_ROW_HAS_DEFAULT[row] || ucd::is_combining_mark(code) || !actualtext_plain(code) ||
+                 ends_in_ligature_glyph(latex_texts[row], fast_lookup_detail::text_length(latex_texts[row]))
+             ? 0
+             : entry;
 }
 
 constexpr UnitEntryTables build_unit_entries() {
@@ -378,18 +392,59 @@ void keep_unit(CachedUnit& slot, const std::uint32_t* codes, std::size_t count, 
   std::memcpy(slot.text, unit.text, unit.length);
 }
 
-// Writes a unit's pieces; `next` is the input byte after the unit.
+// Whether plain text leaves the ASCII sign `code` to TeX's typography: a
+// quote, hyphen or comma written as itself, free to form TeX's ligatures.
+inline bool tex_typography(const ConverterState& state, std::uint32_t code) {
+  return state.rules.tex_ligatures && (code == '\'' || code == '`' || code == '-' || code == ',');
+}
+
+// The span around a unit's text that carries its character (`code`), or
+// 0: none under brace-protected units, whose groups BibTeX must read as
+// one letter, none around the placeholder, which carries its own, and none
+// around a character kept as its own bytes (fallback "keep"). None under a
+// Unicode engine either: its text is the character itself, and its
+// preamble loads nothing of the support package.
+inline std::uint32_t span_code(const ConverterState& state, const std::uint32_t* codes, std::size_t count,
+                               const char* text, std::size_t length) {
+  if (state.rules.protect_units || state.rules.engine != Engine::PdfLatex || length == 0) return 0;
+  const std::uint32_t code = actualtext_code(codes, count);
+  if (code == 0) return 0;
+  static constexpr char PLACEHOLDER[] = "\\inkmorphunmapped{";
+  constexpr std::size_t n = sizeof PLACEHOLDER - 1;
+  for (std::size_t i = 0; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0x80) != 0) return 0;
+    if (text[i] == '\\' && i + n <= length && std::memcmp(text + i, PLACEHOLDER, n) == 0) return 0;
+  }
+  return code;
+}
+
+// Opens and closes that span; the math run closes before each brace, so
+// that the span holds the unit's math delimiters whole.
+inline char* open_span(ConverterState& state, char* o, std::uint32_t code) {
+  if (state.in_math_run) {
+    o = close_math(o, state.rules.math);
+    state.in_math_run = false;
+  }
+  return o + actualtext_open(code, o);
+}
+
+inline char* close_span(ConverterState& state, char* o) { return close_protection(state, o); }
+
+// Writes a unit's pieces, in the span of `span` unless it is 0; `next` is
+// the input byte after the unit.
 template <bool KEEP_SPACES>
 inline char* put_pieces(ConverterState& state, char* o, const char* text, const RenderPiece* pieces,
-                        std::size_t piece_count, std::size_t length, int next) {
+                        std::size_t piece_count, std::size_t length, int next, std::uint32_t span) {
   // A dropped unit writes nothing, not even the braces.
   const bool protect = state.rules.protect_units && length != 0;
   if (protect) o = open_protection(state, o);
+  if (span != 0) o = open_span(state, o, span);
   for (std::size_t k = 0; k < piece_count; ++k) {
     const RenderPiece& piece = pieces[k];
     o = put_text<KEEP_SPACES>(state, o, text + piece.start, piece.length, piece.mode == Mode::Math,
                               k + 1 == piece_count, next);
   }
+  if (span != 0) o = close_span(state, o);
   if (protect) o = close_protection(state, o);
   return o;
 }
@@ -420,14 +475,25 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
         *o++ = static_cast<char>(code);
         return o;
       }
+      if (MODE == InputMode::Text && tex_typography(state, code)) {
+        if (state.in_math_run) {
+          o = close_math(o, state.rules.math);
+          state.in_math_run = false;
+        }
+        *o++ = static_cast<char>(code);
+        return o;
+      }
     } else if (code < 0x0300 || !ucd::is_combining_mark(code)) {
       // A row of the table: written as the table writes it, unless the row
       // has a default text of its own (resolved below).
       const int row = latex_fast_find(code);
       if (row != LATEX_NOT_FOUND && !LATEX_ROW_HAS_DEFAULT[row] && state.rules.engine == Engine::PdfLatex) {
+        const std::uint32_t span = span_code(state, &code, 1, latex_texts[row], LATEX_TEXT_LENGTHS[row]);
         if (state.rules.protect_units) o = open_protection(state, o);
+        if (span != 0) o = open_span(state, o, span);
         o = put_text<KEEP_SPACES>(state, o, latex_texts[row], LATEX_TEXT_LENGTHS[row],
                                   latex_rows[row].mode == Mode::Math, true, next);
+        if (span != 0) o = close_span(state, o);
         if (state.rules.protect_units) o = close_protection(state, o);
         if (LATEX_TEXT_NON_ASCII[row]) state.wrote_non_ascii = true;
         return o;
@@ -468,10 +534,12 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
     non_ascii = unit.non_ascii;
     keep_unit(slot, state.held_codes, count, MODE, state.rules.fallback, unit, unicode);
   }
-  o = put_pieces<KEEP_SPACES>(state, o, text, pieces, piece_count, length, next);
+  const std::uint32_t span = span_code(state, state.held_codes, count, text, length);
+  o = put_pieces<KEEP_SPACES>(state, o, text, pieces, piece_count, length, next, span);
   if (MODE == InputMode::Text && count == 1 && code < 0x80 && next >= 0 && length == 1 &&
       static_cast<unsigned char>(text[0]) == code &&
-      breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
+      !state.rules.tex_ligatures &&
+          breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
     o = put_ligature_break(o, state.rules.engine == Engine::LuaLatex);
   }
   if (non_ascii) state.wrote_non_ascii = true;
@@ -545,6 +613,13 @@ INKMORPH_INLINE bool put_row_entry(LoopState& loop, char*& o, std::uint32_t entr
   return true;
 }
 
+// The span of a printable ASCII sign whose text prints another glyph
+// (\^{ } reads back as a spacing circumflex), or 0.
+inline std::uint32_t ascii_span(const ConverterState& state, std::uint32_t code, const CachedUnit& slot) {
+  if (code < 0x21 || code > 0x7E) return 0;
+  return span_code(state, &code, 1, slot.text, slot.length);
+}
+
 // A single ASCII character by its resolution, kept per code, out of the
 // loop's line. Returns the output's new end, or null (nothing written)
 // for a character without a text under fallback Error.
@@ -557,7 +632,9 @@ INKMORPH_NOINLINE char* put_resolved_ascii(ConverterState& state, char* o, std::
     resolve_unit(&code, 1, MODE, state.rules.fallback, unit);
     if (unit.unmapped || unit.length > CACHED_TEXT || unit.piece_count > CACHED_PIECES) return nullptr;
     keep_unit(slot, &code, 1, MODE, state.rules.fallback, unit);
-    if (slot.piece_count == 1 && slot.length <= 16) {
+    // A sign drawn in a span is written here every time.
+    if (slot.piece_count == 1 && slot.length <= 16 && ascii_span(state, code, slot) == 0 &&
+        !ends_in_ligature_glyph(slot.text, slot.length)) {
       AsciiText& t = cache.ascii_texts[code];
       t.known = true;
       t.mode = MODE;
@@ -569,9 +646,11 @@ INKMORPH_NOINLINE char* put_resolved_ascii(ConverterState& state, char* o, std::
       std::memcpy(t.text, slot.text, slot.length);
     }
   }
-  o = put_pieces<KEEP_SPACES>(state, o, slot.text, slot.pieces, slot.piece_count, slot.length, next);
+  o = put_pieces<KEEP_SPACES>(state, o, slot.text, slot.pieces, slot.piece_count, slot.length, next,
+                              ascii_span(state, code, slot));
   if (MODE == InputMode::Text && next >= 0 && slot.length == 1 && static_cast<unsigned char>(slot.text[0]) == code &&
-      breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
+      !state.rules.tex_ligatures &&
+          breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
     o = put_ligature_break(o, state.rules.engine == Engine::LuaLatex);
   }
   if (slot.non_ascii) state.wrote_non_ascii = true;
@@ -596,13 +675,13 @@ INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, LoopState& loop, cons
     o = put(o, text, std::strlen(text));
     return true;
   }
-  if (MODE == InputMode::Text && (code == ',' || code == '-')) {
+  if (MODE == InputMode::Text && (code == ',' || code == '-' || tex_typography(state, code))) {
     if (loop.in_math_run) {
       o = close_math(o, loop.math);
       loop.in_math_run = false;
     }
     *o++ = static_cast<char>(code);
-    if (next == static_cast<int>(code)) o = put_ligature_break(o, loop.lua);
+    if (next == static_cast<int>(code) && !state.rules.tex_ligatures) o = put_ligature_break(o, loop.lua);
     return true;
   }
   const AsciiText& t = cache.ascii_texts[code];
@@ -626,7 +705,8 @@ INKMORPH_INLINE bool put_ascii_unit(ConverterState& state, LoopState& loop, cons
     }
     o += length;
     if (MODE == InputMode::Text && next >= 0 && t.length == 1 && static_cast<unsigned char>(t.text[0]) == code &&
-        breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
+        !state.rules.tex_ligatures &&
+            breaks_ligature(static_cast<unsigned char>(code), static_cast<unsigned char>(next))) {
       o = put_ligature_break(o, loop.lua);
     }
     if (t.non_ascii) loop.wrote_non_ascii = true;

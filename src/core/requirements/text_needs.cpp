@@ -22,6 +22,10 @@ constexpr const char* base_packages[] = {"textcomp", "amsmath", "amssymb", "math
 constexpr const char* replaced_packages[] = {"textalpha", "armtex", "kpfonts", "fdsymbol"};
 constexpr const char* FONTENC_T1 = "\\usepackage[T1]{fontenc}";
 constexpr const char* SUPPORT_LINE = "\\usepackage{inkmorph}";
+// What inkmorph.sty's \inkmorphchar spans are drawn with.
+constexpr const char* ACTUALTEXT_LINE = "\\usepackage{accsupp}";
+
+bool writes_span(const std::string& text) { return text.find("\\inkmorphchar{") != std::string::npos; }
 
 template <std::size_t N>
 bool among(const std::string& name, const char* const (&names)[N]) {
@@ -286,11 +290,14 @@ PreambleNeeds text_requirements(const std::uint32_t* codes, std::size_t count, b
 
   // The default texts of table rows (written where a row's own text cannot
   // typeset alone or prints another glyph): their packages and encodings.
+  // Characters drawn in a span need inkmorph.sty and accsupp.
+  bool spans = false;
   if (!table_rule) {
     LocalVector<std::string> default_packages;
     for (const int row : table_rows) {
       const Rendering r = render_alone(latex_codes[row], rules);
       any_support = any_support || uses_support_command(r.text.c_str());
+      spans = spans || writes_span(r.text);
       for (const std::string& p : split_list(r.packages, false)) {
         if (!among(p, replaced_packages)) add_unique(default_packages, p);
       }
@@ -316,8 +323,9 @@ PreambleNeeds text_requirements(const std::uint32_t* codes, std::size_t count, b
     for (const std::string& n : s.names) names_encoding = names_encoding || is_support_encoding(n);
     encoded[i] = names_encoding || s.needs.support;
     any_support = any_support || encoded[i];
+    spans = spans || writes_span(s.rendering.text);
   }
-  out.support = any_support || out.placeholder;
+  out.support = any_support || out.placeholder || spans;
 
   std::string fontenc;
   const bool has_fontenc = any_t1 || beyond_t1 || !beyond_encodings.empty();
@@ -332,6 +340,7 @@ PreambleNeeds text_requirements(const std::uint32_t* codes, std::size_t count, b
   // athnum works only beside babel's Greek.
   if (contains(packages, "athnum")) out.lines.emplace_back("\\usepackage[greek,english]{babel}");
   for (const std::string& p : packages) out.lines.push_back(package_line(p));
+  if (spans) out.lines.emplace_back(ACTUALTEXT_LINE);
   if (out.support) out.lines.emplace_back(SUPPORT_LINE);
 
   // The first line that each character needs.
