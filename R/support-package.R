@@ -128,7 +128,8 @@ support_declarations <- function(table = latex_table()) {
   # A row whose running text has a command of its own (one of two rows
   # with the same text) gives that command its code point, and leaves the
   # shared one to the other row.
-  shown <- sub(" $|\\{\\}$", "", latex_rendering(intToUtf8(table$code, multiple = TRUE), math = "bare")$latex)
+  shown <- latex_rendering(intToUtf8(table$code, multiple = TRUE), math = "bare")$latex
+  shown <- sub(" $|\\{\\}$", "", without_spans(shown))
   for (i in which(req$context %in% support_facts()$placeholder_contexts)) {
     command <- shown[i]
     if (!grepl("^\\\\[A-Za-z]+$", command) || command %in% seen) next
@@ -137,6 +138,11 @@ support_declarations <- function(table = latex_table()) {
     lines <- c(lines, sprintf("\\inkmorph@%s{%s}{%04X}", kind, command, table$code[i]))
   }
   lines
+}
+
+# Text with every \inkmorphchar{HEX}{text} span replaced by its text.
+without_spans <- function(x) {
+  gsub("\\\\inkmorphchar\\{[0-9A-F]{4,6}\\}\\{((?:[^{}]++|(\\{(?:[^{}]++|(?2))*\\}))*)\\}", "\\1", x, perl = TRUE)
 }
 
 # The generated part of a copy of inkmorph.sty, between its markers.

@@ -57,9 +57,3 @@ local_long_conversion <- function(.local_envir = parent.frame()) {
 to_latex_table <- function(x, ...) to_latex(x, from = "table", ...)
 convert_via_file_table <- function(bytes, ...) convert_via_file(bytes, from = "table", ...)
 
-# Converted text without the spans that carry characters' text
-# (\inkmorphchar{HEX}{text} becomes text), for tests of the texts
-# themselves; test-actualtext.R checks the spans.
-without_spans <- function(x) {
-  gsub("\\\\inkmorphchar\\{[0-9A-F]{4,6}\\}\\{((?:[^{}]++|(\\{(?:[^{}]++|(?2))*\\}))*)\\}", "\\1", x, perl = TRUE)
-}
