@@ -113,9 +113,11 @@ test_that("math runs and kept spaces apply to the new renderings", {
   local_utf8_ctype()
   x <- "\u211d \u2115 x\u207b \u018f a"
   expect_identical(convert_rules(x, math = "dollar"),
-                   "$\\mathbb{R}$ $\\mathbb{N}$ x$^{\\inkmorphminus }$ \\inkmorphLatinSchwa{} a")
+                   paste("\\inkmorphchar{211D}{$\\mathbb{R}$} \\inkmorphchar{2115}{$\\mathbb{N}$}",
+                         "x\\inkmorphchar{207B}{$^{\\inkmorphminus }$} \\inkmorphchar{018F}{\\inkmorphLatinSchwa{}} a"))
   expect_identical(convert_rules(x, math = "bare", spaces = "bare"),
-                   "\\mathbb{R} \\mathbb{N} x^{\\inkmorphminus } \\inkmorphLatinSchwa{} a")
+                   paste("\\inkmorphchar{211D}{\\mathbb{R}} \\inkmorphchar{2115}{\\mathbb{N}}",
+                         "x\\inkmorphchar{207B}{^{\\inkmorphminus }} \\inkmorphchar{018F}{\\inkmorphLatinSchwa{}} a"))
 })
 
 test_that("file and string doors agree under every setting", {

@@ -38,7 +38,7 @@ distinct_cases <- data.frame(
            0xFB04, 0xFB06),
   stringsAsFactors = FALSE)
 
-test_that("the characters with texts of their own compile and read back as before", {
+test_that("the characters with texts of their own compile and read back as themselves", {
   skip_on_cran()
   skip_without_readback()
   tab <- data.frame(code = distinct_cases$code, char = intToUtf8(distinct_cases$code, multiple = TRUE),
@@ -49,13 +49,9 @@ test_that("the characters with texts of their own compile and read back as befor
   got <- rbind(readback_check(tab[!hyphen, ], cores = 2L), readback_check(tab[hyphen, ], cores = 1L))
   got <- got[match(tab$code, got$code), ]
   expect_false(any(got$status == "does not compile"), label = paste(got$char[got$status == "does not compile"], collapse = " "))
-  # What pdftotext gives for each: the character, or the glyph of the
-  # character it shared a text with (fonts without a Unicode name for
-  # tipa's letters give the ASCII slot: E for the open e).
-  expected <- c("\u00b5", "\u04d8", "E", "F", "U", "\u2018", "\u2019", "\u0338", "U+05A2", "\u0647", "3",
-                "F", "\u1fbfv", "\u0384v", "-", "\u2014", ".", "..", "!!", "\u25e6", "\u25e6", "\u25e6",
-                "\u25cb", "\u2212", "\u22a2", "E", "\u00d7", "\u3008", "\u3009", "ff", "fi", "fl", "ffi",
-                "ffl", "st")
+  # Each is drawn in a span that carries its own text, so each copies as
+  # itself, whatever glyph it shares with another character.
+  expected <- tab$char
   expect_identical(readback_normalise(got$got), readback_normalise(expected))
 })
 
