@@ -292,10 +292,16 @@ arabeyes_signs <- c(
   arabicindicdigitnine = "0669", ornateleftparenthesis = "FD3E", ornaterightparenthesis = "FD3F",
   mhmd = "0645 062D 0645 062F", sallallahou = "FDFA"
 )
+# A glyph of several letters (lam with alef, the ligature of Allah) lists
+# them last to first: inkmorph sets Arabic right to left, so its glyphs
+# stand in the PDF in the order they are shown, and a reader that turns a
+# right-to-left run back into the order written turns each glyph's
+# letters around with it.
 arabeyes_tounicode <- function() {
   forms <- c("isolated", "initial", "medial", "final", "isolatedd")
   names <- c(as.vector(outer(names(arabeyes_letters), forms, paste0)), names(arabeyes_signs))
   codes <- c(rep(unname(arabeyes_letters), length(forms)), unname(arabeyes_signs))
+  codes <- vapply(strsplit(codes, " ", fixed = TRUE), function(c) paste(rev(c), collapse = " "), "")
   sprintf("\\inkmorph@tounicode{%s}{%s}", names, codes)
 }
 
@@ -395,6 +401,7 @@ support_inline <- function(rows, req, pieces = support_pieces(), pdf = support_p
     pieces$core,
     if (any(kind %in% c("placeholder", "hebplaceholder"))) pieces$placeholder,
     if (any(kind %in% c("hebrew", "hebplaceholder"))) pieces$hebrew,
+    if (any(kind %in% c("hebrew", "hebplaceholder")) || any(req$encoding %in% c("LAE", "LFE"))) pieces$rtl,
     if (any(req$context == "greek") || any(c("<", ">") %in% words)) pieces$greek,
     if (any(kind == "compose")) pieces$compose,
     glyphs,
