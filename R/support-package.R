@@ -97,6 +97,17 @@ support_declarations <- function(table = latex_table()) {
       }
     }
   }
+  # The letters beyond the table that come from a script encoding (the
+  # extra rows of the core): each command once, as the table's are.
+  beyond <- latex_rendering(intToUtf8(0x0100:0x2FFF, multiple = TRUE))
+  beyond <- beyond[beyond$source == "extra" & beyond$package %in% support_facts()$encodings &
+                     grepl("^\\\\[A-Za-z]+ ?$", beyond$latex), ]
+  for (i in seq_len(nrow(beyond))) {
+    command <- sub(" $", "", beyond$latex[i])
+    if (command %in% seen) next
+    seen <- c(seen, command)
+    lines <- c(lines, sprintf("\\inkmorph@symbol{%s}{%s}", beyond$package[i], command))
+  }
   # A T1 accent over one letter command of a script encoding (the
   # breathings \< and \> excepted, which the package collects itself):
   # one \inkmorph@compose per pair.

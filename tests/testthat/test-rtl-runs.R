@@ -130,3 +130,19 @@ test_that("mixed lines typeset with their words in reading order and read back i
     expect_true(grepl(nfc(word), text, fixed = TRUE), label = word)
   }
 })
+
+test_that("Cyrillic letters of the encodings loaded for Cyrillic typeset in running text", {
+  skip_without_pdf_tools()
+  local_utf8_ctype()
+  # Kurdish qa and we, reversed ze, el with hook, short i with tail, en with left hook.
+  letters <- intToUtf8(c(0x051A, 0x051B, 0x051C, 0x051D, 0x0510, 0x0511, 0x0512, 0x0513, 0x048A, 0x048B,
+                         0x0528, 0x0529), multiple = TRUE)
+  rendering <- latex_rendering(paste(letters, collapse = ""))
+  expect_identical(rendering$source, rep("extra", length(letters)))
+  text <- paste("\u041a\u0443\u0440\u0434\u0438:", paste(letters, collapse = " "))
+  lines <- typeset_lines(c("\\documentclass{article}", latex_requirements(text), "\\tracinglostchars=3",
+                           "\\begin{document}", to_latex(text), "\\end{document}"))
+  # Their glyphs carry no Unicode of their own: they print, each a glyph.
+  words <- strsplit(trimws(lines[nzchar(trimws(lines))][1]), " +")[[1]]
+  expect_identical(length(words), length(letters) + 1L)
+})
