@@ -10,7 +10,10 @@
 #' `\MakeUppercase` and `\MakeLowercase`), defines the table's commands
 #' that no TeX Live package defines (such as `\LVec`, `\Equal`,
 #' `\Proportion`, the archaic Greek `\Qoppa`), sets Hebrew letters and
-#' points in the fonts of TeX Live's cjhebrew, right to left, and prints a
+#' points in the fonts of TeX Live's cjhebrew, right to left, sets each
+#' right-to-left run that the converter marks (`\inkmorphrtl`) right to left
+#' with pdfTeX's TeX--XeT, its numbers left to right and each Arabic word in
+#' one font so that its letters join, and prints a
 #' boxed code point for the characters without a pdfLaTeX font in Debian's
 #' TeX Live (Georgian, Armenian, the Hebrew accents): for those scripts use
 #' XeLaTeX or LuaLaTeX with a Unicode font. Math `\>` keeps its meaning;
