@@ -10,7 +10,10 @@
 #' `\MakeUppercase` and `\MakeLowercase`), defines the table's commands
 #' that no TeX Live package defines (such as `\LVec`, `\Equal`,
 #' `\Proportion`, the archaic Greek `\Qoppa`), sets Hebrew letters and
-#' points in the fonts of TeX Live's cjhebrew, right to left, and prints a
+#' points in the fonts of TeX Live's cjhebrew, right to left, sets each
+#' right-to-left run that the converter marks (`\inkmorphrtl`) right to left
+#' with pdfTeX's TeX--XeT, its numbers left to right and each Arabic word in
+#' one font so that its letters join, and prints a
 #' boxed code point for the characters without a pdfLaTeX font in Debian's
 #' TeX Live (Georgian, Armenian, the Hebrew accents): for those scripts use
 #' XeLaTeX or LuaLaTeX with a Unicode font. Math `\>` keeps its meaning;
@@ -100,6 +103,17 @@ support_declarations <- function(table = latex_table()) {
         lines <- c(lines, sprintf("\\inkmorph@symbol{T5}{\\%s}", partner))
       }
     }
+  }
+  # The letters beyond the table that come from a script encoding (the
+  # extra rows of the core): each command once, as the table's are.
+  beyond <- latex_rendering(intToUtf8(0x0100:0x2FFF, multiple = TRUE))
+  beyond <- beyond[beyond$source == "extra" & beyond$package %in% support_facts()$encodings &
+                     grepl("^\\\\[A-Za-z]+ ?$", beyond$latex), ]
+  for (i in seq_len(nrow(beyond))) {
+    command <- sub(" $", "", beyond$latex[i])
+    if (command %in% seen) next
+    seen <- c(seen, command)
+    lines <- c(lines, sprintf("\\inkmorph@symbol{%s}{%s}", beyond$package[i], command))
   }
   # A T1 accent over one letter command of a script encoding (the
   # breathings \< and \> excepted, which the package collects itself):
@@ -306,10 +320,16 @@ arabeyes_signs <- c(
   arabicindicdigitnine = "0669", ornateleftparenthesis = "FD3E", ornaterightparenthesis = "FD3F",
   mhmd = "0645 062D 0645 062F", sallallahou = "FDFA"
 )
+# A glyph of several letters (lam with alef, the ligature of Allah) lists
+# them last to first: inkmorph sets Arabic right to left, so its glyphs
+# stand in the PDF in the order they are shown, and a reader that turns a
+# right-to-left run back into the order written turns each glyph's
+# letters around with it.
 arabeyes_tounicode <- function() {
   forms <- c("isolated", "initial", "medial", "final", "isolatedd")
   names <- c(as.vector(outer(names(arabeyes_letters), forms, paste0)), names(arabeyes_signs))
   codes <- c(rep(unname(arabeyes_letters), length(forms)), unname(arabeyes_signs))
+  codes <- vapply(strsplit(codes, " ", fixed = TRUE), function(c) paste(rev(c), collapse = " "), "")
   sprintf("\\inkmorph@tounicode{%s}{%s}", names, codes)
 }
 
@@ -414,6 +434,7 @@ support_inline <- function(rows, req, pieces = support_pieces(), pdf = support_p
     pieces$core,
     if (any(kind %in% c("placeholder", "hebplaceholder"))) pieces$placeholder,
     if (any(kind %in% c("hebrew", "hebplaceholder"))) pieces$hebrew,
+    if (any(kind %in% c("hebrew", "hebplaceholder")) || any(req$encoding %in% c("LAE", "LFE"))) pieces$rtl,
     if (any(req$context == "greek") || any(c("<", ">") %in% words)) pieces$greek,
     if (any(kind == "compose")) pieces$compose,
     glyphs,

@@ -17,7 +17,10 @@ work in running text whatever the current font encoding (and under
 \verb{\\MakeUppercase} and \verb{\\MakeLowercase}), defines the table's commands
 that no TeX Live package defines (such as \verb{\\LVec}, \verb{\\Equal},
 \verb{\\Proportion}, the archaic Greek \verb{\\Qoppa}), sets Hebrew letters and
-points in the fonts of TeX Live's cjhebrew, right to left, and prints a
+points in the fonts of TeX Live's cjhebrew, right to left, sets each
+right-to-left run that the converter marks (\verb{\\inkmorphrtl}) right to left
+with pdfTeX's TeX--XeT, its numbers left to right and each Arabic word in
+one font so that its letters join, and prints a
 boxed code point for the characters without a pdfLaTeX font in Debian's
 TeX Live (Georgian, Armenian, the Hebrew accents): for those scripts use
 XeLaTeX or LuaLaTeX with a Unicode font. Math \verb{\\>} keeps its meaning;

@@ -59,7 +59,7 @@ test_that("the defaults write text that prints as the input reads", {
     list("a\u2003b", "a\\quad b"),
     list("a\u200eb", "ab"),
     list("x\u207b", "x\\ensuremath{^{\\inkmorphminus }}"),
-    list("\u05d0\u05b0", "\\HebAlef \\HebSchwa{}"),
+    list("\u05d0\u05b0", "\\inkmorphrtl{\\HebAlef \\HebSchwa{}}"),
     # Controls other than tab, LF and CR have no text.
     list("a\u0001b\tc", "a\\inkmorphunmapped{0001}b\tc"),
     list("\U0001F600", "\\inkmorphunmapped{1F600}")
@@ -86,7 +86,9 @@ test_that("LaTeX input keeps every ASCII byte and converts the rest", {
 test_that("the fallback decides what a character without a text becomes", {
   local_utf8_ctype()
   x <- c("ok", "a\u0679")
-  expect_identical(enc2utf8(convert_rules(x, fallback = "placeholder")), c("ok", "a\\inkmorphunmapped{0679}"))
+  # The placeholder of a right-to-left letter stands in its run.
+  expect_identical(enc2utf8(convert_rules(x, fallback = "placeholder")),
+                   c("ok", "a\\inkmorphrtl{\\inkmorpharabic{\\inkmorphunmapped{0679}}}"))
   expect_identical(enc2utf8(convert_rules(x, fallback = "keep")), enc2utf8(x))
   expect_identical(convert_rules(x, fallback = "drop"), c("ok", "a"))
   err <- tryCatch(convert_rules(c("ok", "a\nb\u0679"), fallback = "error"), inkmorph_error_unmapped = identity)
@@ -184,7 +186,9 @@ test_that("the per-character view agrees with the converter and names its source
                                 "text", "text"))
   expect_identical(view$package[8], "tipa")
   expect_identical(view$encoding[5], "T2A")
-  expect_identical(view$text, convert_rules(intToUtf8(codes, multiple = TRUE), spaces = "bare"))
+  # The converter sets the right-to-left letter in a run of its own.
+  in_runs <- ifelse(codes == 0x679L, sprintf("\\inkmorphrtl{\\inkmorpharabic{%s}}", view$text), view$text)
+  expect_identical(in_runs, convert_rules(intToUtf8(codes, multiple = TRUE), spaces = "bare"))
   expect_identical(.Call(inkmorph:::C_LatexRendering, 0x679L, code("from", "table"), code("math", "bare"))$text, "\u0679")
 })
 

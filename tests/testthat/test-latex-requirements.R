@@ -107,14 +107,12 @@ test_that("every row compiles in running text under its preamble and inkmorph.st
   expect_rows_compile_in_running_text(latex_table())
 })
 
-test_that("the README's bibliography, with Arabic in \\textRL, compiles under its preamble", {
+test_that("the README's bibliography compiles under its preamble", {
   skip_without_pdflatex()
   bib <- utils::read.delim(system.file("examples", "bibliography.tsv", package = "inkmorph"),
                            encoding = "UTF-8", quote = "", colClasses = "character")
   latex <- function(x) to_latex(x, math = "ensuremath")
-  rtl <- function(x, tex) ifelse(grepl("[\u0600-\u06FF]", x), sprintf("\\textRL{%s}", tex), tex)
-  entries <- sprintf("\\item %s: \\emph{%s}, %s.", rtl(bib$author, latex(bib$author)),
-                     rtl(bib$title, latex(bib$title)), bib$year)
+  entries <- sprintf("\\item %s: \\emph{%s}, %s.", latex(bib$author), latex(bib$title), bib$year)
   preamble <- latex_requirements(c(bib$author, bib$title))
   document <- c("\\documentclass{article}", preamble[-length(preamble)],
                 "\\usepackage[arabic,english]{babel}", preamble[length(preamble)],

@@ -119,8 +119,11 @@ inline void check_fault_line(const std::uint8_t* data, std::uint64_t start, cons
 // is not allocated anew (and faulted in page by page) for every run. The
 // input may be a piece of a longer text: `start` is where it starts in
 // that text, and the offsets reported count from the text's start.
+// `step` is the converter: convert_step() by default.
+using StepFunction = StepResult (*)(ConverterState&, const unsigned char*, std::size_t, char*, std::size_t, bool);
+
 inline void convert(const std::uint8_t* data, std::size_t size, const ConversionRules& rules, Cuts cuts,
-                    Outcome& outcome, std::uint64_t start = 0) {
+                    Outcome& outcome, std::uint64_t start = 0, StepFunction step = convert_step) {
   outcome.output.clear();
   outcome.valid = true;
   outcome.fault = Utf8Fault::None;
@@ -147,7 +150,7 @@ inline void convert(const std::uint8_t* data, std::size_t size, const Conversion
       std::memcpy(in, pending.data(), pending.size());
       const std::size_t room = cuts.next_room();
       char* out = out_window.expose(room);
-      const StepResult r = convert_step(state, in, pending.size(), out, room, at_end);
+      const StepResult r = step(state, in, pending.size(), out, room, at_end);
       FUZZ_CHECK(r.consumed <= pending.size() && r.produced <= room,
                  "consumed %zu of %zu, produced %zu into %zu", r.consumed, pending.size(),
                  r.produced, room);

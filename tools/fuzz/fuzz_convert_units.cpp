@@ -17,12 +17,17 @@
 //   without a text, as the reference does, when that comes first;
 // - none of this depends on where the blocks are cut, nor on the vector
 //   unit that copies runs of plain bytes.
+// The reference knows no right-to-left runs: it is compared with the
+// converter without their marks (convert_step_direct()). The converter
+// that marks them stops where that one stops, and its output too is the
+// same wherever the blocks are cut.
 #include <cstdint>
 #include <string>
 
 #include "check.h"
 #include "convert_harness.h"
 #include "core/convert/byte_scan.h"
+#include "core/convert/rtl_runs.h"
 #include "core/convert/stream_converter.h"
 #include "reference_units.h"
 
@@ -57,9 +62,27 @@ void check_setting(const std::uint8_t* data, std::size_t size, const ConversionR
       {0, 0, hash},
       {0, 0, hash ^ 0x9E3779B97F4A7C15ull},
   };
+  static Outcome marked_first;
+  bool first = true;
   for (const Cuts& plan : plans) {
-    static Outcome got;
-    convert(data, size, rules, plan, got);
+    static Outcome got, marked;
+    convert(data, size, rules, plan, got, 0, convert_step_direct);
+    convert(data, size, rules, plan, marked);
+    FUZZ_CHECK(marked.valid == got.valid && marked.unmapped == got.unmapped && marked.offset == got.offset,
+               "setting %d, block %zu: marking runs stops elsewhere (%d %d at %llu, without them %d %d at %llu)",
+               index, plan.block, marked.valid, marked.unmapped, static_cast<unsigned long long>(marked.offset),
+               got.valid, got.unmapped, static_cast<unsigned long long>(got.offset));
+    if (first) {
+      marked_first = marked;
+      first = false;
+    } else if (marked.valid && !marked.unmapped) {
+      FUZZ_CHECK(marked.output == marked_first.output,
+                 "setting %d, block %zu: the marked runs depend on where the blocks are cut", index, plan.block);
+    }
+    if (marked.valid && !marked.unmapped) {
+      FUZZ_CHECK(marked.non_ascii == has_non_ascii(marked.output), "setting %d: non-ASCII flag %d wrong with runs",
+                 index, marked.non_ascii);
+    }
     const bool valid = expected.fault == RefFault::None;
     // Which stop comes first: a character without a text, or a fault.
     if (expected.unmapped) {

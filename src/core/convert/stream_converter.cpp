@@ -6,6 +6,7 @@
 #include "core/convert/actualtext.h"
 #include "core/convert/byte_scan.h"
 #include "core/convert/ligature_breaks.h"
+#include "core/convert/rtl_runs.h"
 #include "core/convert/unicode_rendering.h"
 #include "core/table/latex_default_texts.h"
 #include "core/table/fast_lookup.h"
@@ -908,10 +909,17 @@ StepResult convert_units(ConverterState& state, const unsigned char* in, std::si
 
 }  // namespace
 
-const std::size_t CONVERTER_MIN_ROOM = ROOM > UNIT_ROOM ? ROOM : UNIT_ROOM;
+// A mark of a right-to-left run comes after what the converter held.
+const std::size_t CONVERTER_MIN_ROOM = (ROOM > UNIT_ROOM ? ROOM : UNIT_ROOM) + RTL_MARK_ROOM;
 
 StepResult convert_step(ConverterState& state, const unsigned char* in, std::size_t n, char* out,
                         std::size_t room, bool at_end) noexcept {
+  if (state.rules.from == InputMode::Table) return convert_step_direct(state, in, n, out, room, at_end);
+  return convert_marking_rtl_runs(state, in, n, out, room, at_end);
+}
+
+StepResult convert_step_direct(ConverterState& state, const unsigned char* in, std::size_t n, char* out,
+                               std::size_t room, bool at_end) noexcept {
   const bool keep = state.rules.spaces == SpaceStyle::Keep;
   switch (state.rules.from) {
     case InputMode::Text:

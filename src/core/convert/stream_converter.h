@@ -14,6 +14,7 @@
 
 #include "core/convert/conversion_rules.h"
 #include "core/convert/rendering.h"
+#include "core/convert/rtl_run_state.h"
 #include "core/utf8/utf8.h"
 
 // The rules of the text being converted, then where the conversion stands.
@@ -31,6 +32,7 @@ struct ConverterState {
   bool in_math_run = false;     // an opening "\ensuremath{" or "$" is not closed yet
   bool wrote_non_ascii = false; // some output byte is 0x80 or above
   std::uint64_t offset = 0;     // bytes of input consumed so far
+  RtlRunState rtl;              // plain-text and LaTeX input: the right-to-left run
 
   ConverterState() = default;
   // A state at the start of a text under `rules`.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/convert/rendering.h"
+#include "core/convert/rtl_runs.h"
 #include "core/convert/stream_converter.h"
 #include "core/requirements/script_context.h"
 #include "core/requirements/support_commands.h"
@@ -169,7 +170,8 @@ Rendering render_alone(std::uint32_t code, ConversionRules rules) {
   }
   LocalVector<char> buffer(CONVERTER_MIN_ROOM * 2);
   ConverterState state(rules);
-  const StepResult step = convert_step(state, bytes, length, buffer.data(), buffer.size(), true);
+  // The character's own text, without the marks of a right-to-left run.
+  const StepResult step = convert_step_direct(state, bytes, length, buffer.data(), buffer.size(), true);
   out.converted = step.status == StepStatus::Done;
   out.text.assign(buffer.data(), out.converted ? step.produced : 0);
   out.non_ascii = state.wrote_non_ascii;
@@ -326,6 +328,10 @@ PreambleNeeds text_requirements(const std::uint32_t* codes, std::size_t count, b
     spans = spans || writes_span(s.rendering.text);
   }
   out.support = any_support || out.placeholder || spans;
+  // The converter marks right-to-left runs with the package's commands.
+  if (!table_rule) {
+    for (std::size_t i = 0; i < count && !out.support; ++i) out.support = opens_rtl_run(codes[i]);
+  }
 
   std::string fontenc;
   const bool has_fontenc = any_t1 || beyond_t1 || !beyond_encodings.empty();

@@ -121,6 +121,19 @@ inline constexpr LatexExtraRow latex_extra_rows[] = {
     {0x02CC, R"(\textsecstress )", T, "tipa", ""},
     {0x02D0, R"(\textlengthmark )", T, "tipa", ""},
     {0x02D1, R"(\texthalflength )", T, "tipa", ""},
+    // Cyrillic letters that the encodings of the table's Cyrillic hold.
+    {0x048A, R"(\CYRISHRTDSC )", T, "", "T2C"},
+    {0x048B, R"(\cyrishrtdsc )", T, "", "T2C"},
+    {0x0510, R"(\CYREPS )", T, "", "X2"},
+    {0x0511, R"(\cyreps )", T, "", "X2"},
+    {0x0512, R"(\CYRLHK )", T, "", "X2"},
+    {0x0513, R"(\cyrlhk )", T, "", "X2"},
+    {0x051A, R"(\CYRQ )", T, "", "T2A"},
+    {0x051B, R"(\cyrq )", T, "", "T2A"},
+    {0x051C, R"(\CYRW )", T, "", "T2A"},
+    {0x051D, R"(\cyrw )", T, "", "T2A"},
+    {0x0528, R"(\CYRNLHK )", T, "", "X2"},
+    {0x0529, R"(\cyrnlhk )", T, "", "X2"},
     // Unicode gives this letter the superscript of U+025C, as U+1D9F; the
     // turned open e has the same shape, written with tipa's own letter.
     {0x1D4C, R"(\textsuperscript{\textipa{3}})", T, "tipa", ""},
