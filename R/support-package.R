@@ -108,9 +108,9 @@ support_declarations <- function(table = latex_table()) {
   # extra rows of the core): each command once, as the table's are.
   beyond <- latex_rendering(intToUtf8(0x0100:0x2FFF, multiple = TRUE))
   beyond <- beyond[beyond$source == "extra" & beyond$package %in% support_facts()$encodings &
-                     grepl("^\\\\[A-Za-z]+ ?$", beyond$latex), ]
+                     grepl("^\\\\[A-Za-z]+ ?$", without_spans(beyond$latex)), ]
   for (i in seq_len(nrow(beyond))) {
-    command <- sub(" $", "", beyond$latex[i])
+    command <- sub(" $", "", without_spans(beyond$latex[i]))
     if (command %in% seen) next
     seen <- c(seen, command)
     lines <- c(lines, sprintf("\\inkmorph@symbol{%s}{%s}", beyond$package[i], command))
@@ -154,9 +154,21 @@ support_declarations <- function(table = latex_table()) {
   lines
 }
 
+# Text with every `\\command{...}` (after `prefix`, such as a span's
+# `{HEX}`) replaced by what its braces hold.
+unwrap_command <- function(x, command, prefix = "") {
+  pattern <- paste0("\\\\", command, prefix, "\\{((?:[^{}]++|(\\{(?:[^{}]++|(?2))*\\}))*)\\}")
+  gsub(pattern, "\\1", x, perl = TRUE)
+}
+
 # Text with every \inkmorphchar{HEX}{text} span replaced by its text.
-without_spans <- function(x) {
-  gsub("\\\\inkmorphchar\\{[0-9A-F]{4,6}\\}\\{((?:[^{}]++|(\\{(?:[^{}]++|(?2))*\\}))*)\\}", "\\1", x, perl = TRUE)
+without_spans <- function(x) unwrap_command(x, "inkmorphchar", "\\{[0-9A-F]{4,6}\\}")
+
+# Text without the marks of right-to-left runs, their numbers and Arabic
+# words.
+without_rtl_marks <- function(x) {
+  for (command in c("inkmorphrtl", "inkmorphltr", "inkmorpharabic")) x <- unwrap_command(x, command)
+  x
 }
 
 # The generated part of a copy of inkmorph.sty, between its markers.

@@ -43,9 +43,12 @@ typed_unicode_bytes <- function(chars) {
 # typed in math), \inkmorph@um for a math-mode text, which carries
 # \ensuremath, and for a dropped character (an empty text). Word spaces
 # after control words are left bare: in the package file TeX skips them.
+# A right-to-left letter is declared without the marks of the run that
+# converted text puts around it: typed letters follow each other, and a
+# run of them is kept whole by the piece unicode itself.
 typed_unicode_declarations <- function(found = typed_unicode_codes()) {
   chars <- intToUtf8(found$code, multiple = TRUE)
-  texts <- to_latex(chars, spaces = "bare")
+  texts <- without_rtl_marks(to_latex(chars, spaces = "bare"))
   needs <- vapply(chars, function(ch) typed_unicode_needs(latex_requirements(ch)), "",
                   USE.NAMES = FALSE)
   texts <- sub("(\\\\[A-Za-z]+) $", "\\1", texts)
