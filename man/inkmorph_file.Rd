@@ -11,7 +11,9 @@ inkmorph_file(
   math = c("ensuremath", "bare", "dollar"),
   spaces = c("keep", "bare"),
   fallback = c("placeholder", "keep", "drop", "error"),
-  durable = TRUE
+  durable = TRUE,
+  to = c("latex", "text"),
+  unknown = c("keep", "drop", "error")
 )
 }
 \arguments{
@@ -50,6 +52,15 @@ power loss in the following seconds (until the system writes its cache
 back) \code{output} may be the old file, or an empty or partly written new
 one, and a temporary file may be left beside it. An output that is
 written directly (a device or FIFO) is never flushed.}
+
+\item{to}{\code{"latex"} (the default) converts Unicode text to LaTeX;
+\code{"text"} reads a LaTeX (\code{from = "latex"}, taken when \code{from} is left
+alone) or BibTeX (\code{from = "bibtex"}) file back as UTF-8 Unicode text,
+as \code{\link[=from_latex]{from_latex()}} reads a string, streamed in bounded memory; math is
+then read as Unicode and \code{math}, \code{spaces} and \code{fallback} do not apply.}
+
+\item{unknown}{Under \code{to = "text"}: what becomes of a control sequence
+without a meaning, as in \code{\link[=from_latex]{from_latex()}}.}
 }
 \value{
 The output path (with \code{~} expanded), invisibly.
@@ -113,7 +124,7 @@ the caller, carry the id of a process that has ended, and are locked by
 none. A live conversion's file is never touched, nor a file that only
 looks like a temporary one: the token (16 hexadecimal digits) ends in a
 check over the rest of the name that this package computes, and a name
-made otherwise (a copy named \verb{.out.tex.inkmorph-123-backup}) fits it by a
+made otherwise (a copy named \code{.out.tex.inkmorph-123-backup}) fits it by a
 chance of one in four billion. (A directory in which
 no such file was found is looked through again only after a second, so
 that a job converting many files into one directory does not list it
