@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/convert/conversion_rules.h"
+#include "core/convert/latex_input.h"
 #include "core/convert/rendering.h"
 #include "core/utf8/utf8.h"
 
@@ -31,6 +32,7 @@ struct ConverterState {
   bool in_math_run = false;     // an opening "\ensuremath{" or "$" is not closed yet
   bool wrote_non_ascii = false; // some output byte is 0x80 or above
   std::uint64_t offset = 0;     // bytes of input consumed so far
+  LatexInputState latex;        // LaTeX input: where its own markup stands
 
   ConverterState() = default;
   // A state at the start of a text under `rules`.

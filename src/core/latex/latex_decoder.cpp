@@ -42,24 +42,7 @@ constexpr PlainBytes build_plain_bytes() {
 }
 constexpr PlainBytes PLAIN = build_plain_bytes();
 
-inline char* put_utf8(char* o, std::uint32_t c) {
-  if (c < 0x80) {
-    *o++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *o++ = static_cast<char>(0xC0 | (c >> 6));
-    *o++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *o++ = static_cast<char>(0xE0 | (c >> 12));
-    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *o++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *o++ = static_cast<char>(0xF0 | (c >> 18));
-    *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *o++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return o;
-}
+inline char* put_utf8(char* o, std::uint32_t c) { return o + utf8_encode(c, o); }
 
 // The spacing form of an accent over a space (\^{ }), as Unicode spells it.
 std::uint32_t spacing_accent(std::uint32_t mark) {
