@@ -636,7 +636,7 @@ void decode_file(const char* input_path, const char* output_path, const DecodeRu
             }
             break;  // Done, or NeedInput with a cut construct left over
           }
-          for (std::size_t k = 0; k < position; ++k) lines_passed += window[k] == '\n';
+          lines_passed += count_line_feeds(window, position);
           std::memmove(window, window + position, window_length - position);
           window_length -= position;
           return available;

@@ -126,8 +126,12 @@ struct Reader {
   }
   void emit(std::uint32_t c) {
     if (s.cluster_count != 0) {
-      const bool joins = (c >= 0x0300 && (ucd::combining_class(c) != 0 || ucd::is_combining_mark(c))) ||
-                         (s.cluster_count == 1 && c >= 0x0300 && ucd::compose_pair(s.cluster[0], c) != 0);
+      // A mark joins the character before it; so do the Hangul vowels and
+      // final consonants that compose with a syllable's first letters.
+      // (Every character of a combining class above 0 is a mark.)
+      const bool joins = ucd::is_combining_mark(c) ||
+                         (c >= 0x1161 && c <= 0x11C2 && s.cluster_count == 1 &&
+                          ucd::compose_pair(s.cluster[0], c) != 0);
       if (joins && s.cluster_count < DECODER_CLUSTER_MAX) {
         s.cluster[s.cluster_count++] = c;
         return;
@@ -729,12 +733,18 @@ DecodeStep decode_step(DecoderState& state, const unsigned char* in, std::size_t
       continue;
     }
 
-    // A construct: read whole, or not at all when the block cuts it.
-    const DecoderState saved = s;
+    // A construct: read whole, or not at all when the block cuts it. Far
+    // from the block's end (or at the input's) none can be cut: one longer
+    // than DECODER_CONSTRUCT_MAX is read as if the input ended there, and
+    // the state need not be kept for a second reading.
+    const bool may_cut = !at_end && static_cast<std::size_t>(end - p) < DECODER_CONSTRUCT_MAX;
+    DecoderState saved;
+    if (may_cut) saved = s;
     char* const saved_out = r.o;
+    r.force = !may_cut && !at_end;
     const unsigned char* next = p + 1;
     bool ok = true;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    {
       r.need_more = false;
       r.has_report = false;
       ok = true;
@@ -819,15 +829,10 @@ DecodeStep decode_step(DecoderState& state, const unsigned char* in, std::size_t
           }
         }
       }
-      if (ok || !r.need_more || static_cast<std::size_t>(end - p) < DECODER_CONSTRUCT_MAX || r.force) break;
-      // Too long to wait for: read as if the input ended here.
-      s = saved;
-      r.o = saved_out;
-      r.force = true;
     }
     r.force = false;
     if (!ok) {
-      s = saved;
+      if (may_cut) s = saved;
       r.o = saved_out;
       if (r.failure == LatexStepStatus::Done) result.status = LatexStepStatus::NeedInput;
       break;
