@@ -33,3 +33,15 @@ if (length(differ)) {
   utils::write.table(out, file.path(dir, "disagreements.tsv"), sep = "\t", quote = FALSE, row.names = FALSE)
   print(utils::head(out, 40), right = FALSE)
 }
+# Where the peers disagree: which of them from_latex() sides with.
+apart <- which(!both & pyl != "\001FAILED" & codec != "\001FAILED")
+cat(sprintf("peers disagree on %d fields: from_latex() gives pylatexenc's text on %d, latexcodec's on %d, neither on %d\n",
+            length(apart), sum(tie_as_space[apart] == pyl[apart]), sum(tie_as_space[apart] == codec[apart]),
+            sum(tie_as_space[apart] != pyl[apart] & tie_as_space[apart] != codec[apart])))
+neither <- apart[tie_as_space[apart] != pyl[apart] & tie_as_space[apart] != codec[apart]]
+if (length(neither)) {
+  set.seed(1)
+  pick <- neither[sort(sample.int(length(neither), min(15L, length(neither))))]
+  print(data.frame(field = fields[pick], pylatexenc = pyl[pick], latexcodec = codec[pick], ours = ours[pick]),
+        right = FALSE)
+}

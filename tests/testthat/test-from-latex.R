@@ -128,6 +128,8 @@ test_that("unknown control sequences are kept, dropped or an error, and undecode
                                       status = c("kept", "kept", "dropped")))
   expect_identical(undecoded("\\foo", unknown = "drop")$status, "dropped")
   expect_identical(nrow(undecoded(to_latex("Καλημέρα ≤ ∞"))), 0L)
+  # A kept name stays apart from the letters after its group.
+  expect_identical(from_latex("{i\\TeX }{\\Dash}{Document}"), "iTeX\\Dash{}Document")
   # A lone backslash at the end never fails the call.
   expect_identical(from_latex("a\\"), "a\\")
 })

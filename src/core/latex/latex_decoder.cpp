@@ -479,7 +479,14 @@ bool Reader::read_control_construct(const unsigned char* q, const unsigned char*
         *next = cs.after + 1;
         return true;
       }
+      // The closing brace that ends the word disappears: "{}" keeps the
+      // name apart from letters that may follow it.
+      const bool closes = cs.word && !cs.skipped_space && more(cs.after) && *cs.after == '}';
       if (cs.skipped_space) emit(' ');
+      if (closes) {
+        emit('{');
+        emit('}');
+      }
     }
     *next = cs.after;
     return true;
