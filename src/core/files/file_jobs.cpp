@@ -593,8 +593,9 @@ void decode_file(const char* input_path, const char* output_path, const DecodeRu
     DecoderState state(rules);
     std::size_t pending = 0;
     std::uint64_t lines_passed = 0;
-    const auto line_at = [&](std::uint64_t offset) {
-      const std::uint64_t window_start = state.offset;
+    // The line of an input offset within the window, which starts at
+    // input offset window_start.
+    const auto line_at = [&](std::uint64_t window_start, std::uint64_t offset) {
       std::uint64_t line = lines_passed + 1;
       for (std::uint64_t k = window_start; k < offset && k - window_start < window_length; ++k) {
         if (window[static_cast<std::size_t>(k - window_start)] == '\n') ++line;
@@ -619,8 +620,7 @@ void decode_file(const char* input_path, const char* output_path, const DecodeRu
               continue;
             }
             if (step.status == LatexStepStatus::Invalid || step.status == LatexStepStatus::Unknown) {
-              state.offset = window_start;
-              const std::uint64_t line = line_at(step.error_offset);
+              const std::uint64_t line = line_at(window_start, step.error_offset);
               if (step.status == LatexStepStatus::Invalid) {
                 fail_encoding(result, input_path, step.error_offset + 1, line, step.error);
               } else {

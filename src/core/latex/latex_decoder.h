@@ -49,7 +49,8 @@ constexpr std::size_t DECODER_CONSTRUCT_MAX = 2048;
 // The room one step needs to make progress.
 constexpr std::size_t DECODER_MIN_ROOM = 4 * (DECODER_CONSTRUCT_MAX + DECODER_CLUSTER_MAX * 4 + 64);
 
-enum class GroupKind : std::uint8_t { Plain, EnsureMath, Kept, Verbatim, Dropped };
+// What closes with a group: nothing, or the math that \ensuremath opened.
+enum class GroupKind : std::uint8_t { Plain, EnsureMath };
 
 struct DecoderState {
   DecodeRules rules;
@@ -71,7 +72,6 @@ struct DecoderState {
   bool raw_braces = false;
   bool raw_output = true;
   bool more_kept_arguments = false;  // after a kept argument: another may follow
-  bool href_text_next = false;       // after \href's url: its text follows
   char verb_delimiter = 0;           // inside \verb
   bool in_comment = false;
   bool in_math = false;
