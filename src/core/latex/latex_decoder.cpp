@@ -33,8 +33,10 @@ constexpr PlainBytes build_plain_bytes() {
     const bool special = c == '\\' || c == '{' || c == '}' || c == '$' || c == '%' || c == '~';
     const bool ligature = c == '-' || c == '`' || c == '\'' || c == '!' || c == '?' || c == '<' || c == '>' || c == ',';
     const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    t.math[c] = !special;
-    t.text[c] = !special && !ligature;
+    // A script mark may begin a forward text ("^{-}").
+    const bool script = c == '^' || c == '_';
+    t.math[c] = !special && !script;
+    t.text[c] = !special && !ligature && !script;
     t.bib_math[c] = t.math[c] && !white;
     t.bib_text[c] = t.text[c] && !white;
   }
@@ -78,7 +80,16 @@ struct ControlSequence {
 struct Reader {
   Reader(DecoderState& state, const ReverseTable& reverse, const unsigned char* begin, const unsigned char* stop,
          bool last, char* output)
-      : s(state), table(reverse), in(begin), end(stop), at_end(last), o(output) {}
+      : s(state), table(reverse), in(begin), end(stop), at_end(last), o(output) {
+    // The patterns that start with a byte, looked up once a step.
+    for (const char first : {'{', '^', '_'}) {
+      const char head[2] = {'\x01', first};
+      const ReverseEntry* e = table.find(head, 2);
+      byte_patterns[first == '{' ? 0 : first == '^' ? 1 : 2] =
+          e != nullptr && e->pattern_head && s.use_patterns ? table.patterns_of(head, 2) : nullptr;
+    }
+  }
+  const std::vector<PatternRef>* byte_patterns[3] = {};
   DecoderState& s;
   const ReverseTable& table;
   const unsigned char* in;
@@ -249,6 +260,20 @@ struct Reader {
   // A forward text of several tokens at q that starts with `cs`: where
   // it ends, or null.
   const unsigned char* match_patterns(const ControlSequence& cs, const std::vector<PatternRef>& list, int* which);
+
+  // A forward text at q that starts with the byte there ("{}^{\prime}"):
+  // its codes written and where it ends, or null.
+  const unsigned char* read_byte_pattern(const unsigned char* q) {
+    const std::vector<PatternRef>* list = byte_patterns[*q == '{' ? 0 : *q == '^' ? 1 : 2];
+    if (list == nullptr) return nullptr;
+    const ControlSequence at{q, q, 0, q, false, false};
+    int which = -1;
+    const unsigned char* const matched = match_patterns(at, *list, &which);
+    if (matched == nullptr) return nullptr;
+    const ReversePattern& pattern = table.pattern(which);
+    for (std::size_t k = 0; k < pattern.count; ++k) emit(pattern.codes[k]);
+    return matched;
+  }
 
   bool read_accent(std::uint32_t mark, const unsigned char* q, const unsigned char** next);
   bool read_control_construct(const unsigned char* q, const unsigned char** next);
@@ -762,7 +787,21 @@ DecodeStep decode_step(DecoderState& state, const unsigned char* in, std::size_t
       } else {
         switch (c) {
           case '\\': ok = r.read_control_construct(p, &next); break;
-          case '{': r.push_group(GroupKind::Plain); next = p + 1; break;
+          case '{':
+          case '^':
+          case '_': {
+            const unsigned char* const matched = r.read_byte_pattern(p);
+            if (r.need_more) {
+              ok = false;
+            } else if (matched != nullptr) {
+              next = matched;
+            } else if (c == '{') {
+              r.push_group(GroupKind::Plain);
+            } else {
+              r.emit(c);
+            }
+            break;
+          }
           case '}':
             next = p + 1;
             if (s.depth == 0) {

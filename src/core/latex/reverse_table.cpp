@@ -110,6 +110,12 @@ std::string first_name(const std::string& t) {
   return t.substr(1, k - 1);
 }
 
+}  // namespace
+
+std::string byte_head(char first) { return std::string("\x01") + first; }
+
+namespace {
+
 struct Form {
   std::string text;
   std::uint32_t code;
@@ -276,7 +282,12 @@ ReverseTable build_table() {
     const std::string want = nfc_of(form->code);
     const std::string got = generic_reading(table, form->text, form->math);
     if (got == want) continue;
-    const std::string head = first_name(form->text);
+    std::string head = first_name(form->text);
+    // A text that starts with a group or a script mark ("{}^{\prime}",
+    // "^{-}") is found by that byte: its name is no name a control
+    // sequence can have.
+    const char first = form->text[0];
+    if (head.empty() && (first == '{' || first == '^' || first == '_')) head = byte_head(first);
     if (head.empty()) {
       if (!form->exact) table.add_shared({form->text, 0, form->code, got});
       continue;

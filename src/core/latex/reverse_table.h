@@ -94,6 +94,10 @@ class ReverseTable {
   int lookup(const char* name, std::size_t length) const noexcept;
 };
 
+// The name under which the patterns that start with the byte `first`
+// ("{", "^", "_") are kept.
+std::string byte_head(char first);
+
 // The one reverse table, built on first use (thread-safe).
 const ReverseTable& reverse_table();
 
