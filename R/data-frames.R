@@ -20,6 +20,10 @@ to_latex_container <- function(x, ...) {
   missing_as_character(x)
 }
 
+# The text converted by to_latex(), or by `convert` when the caller names
+# another reader of text (from_latex() hands itself here).
+convert_text <- function(x, ..., convert = to_latex) convert(x, ...)
+
 # NA_character_ in the shape of x: length, names, dim and dimnames kept.
 missing_as_character <- function(x) {
   out <- rep(NA_character_, length(x))
@@ -32,7 +36,7 @@ missing_as_character <- function(x) {
 # become one level, as factor() itself would make them.
 to_latex_factor <- function(x, ...) {
   old <- levels(x)
-  new <- to_latex(old, ...)
+  new <- convert_text(old, ...)
   if (!anyDuplicated(new)) {
     levels(x) <- new
     return(x)
@@ -72,7 +76,7 @@ holds_text <- function(x) {
 # character vectors and factors as to_latex() converts them, data frames
 # column by column, lists element by element; anything else as it is.
 to_latex_held <- function(x, ...) {
-  if (is.character(x) || is.factor(x)) return(to_latex(x, ...))
+  if (is.character(x) || is.factor(x)) return(convert_text(x, ...))
   if (is.data.frame(x)) return(to_latex_columns(x, ...))
   if (is_plain_list(x)) {
     # `[<-` keeps the list's attributes (names, class) and its NULLs.

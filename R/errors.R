@@ -11,6 +11,7 @@
 #' | `inkmorph_error_argument` | a wrong argument | `argument` |
 #' | `inkmorph_error_encoding` | bytes that are not UTF-8 | `element`, `byte`, `line`, `path` |
 #' | `inkmorph_error_unmapped` | a character without a LaTeX text under `fallback = "error"` | `element`, `code`, `byte`, `line`, `path` |
+#' | `inkmorph_error_undecoded` | a control sequence [from_latex()] has no meaning for, under `unknown = "error"` | `element`, `command`, `position`, `byte`, `line`, `path` |
 #' | `inkmorph_error_file` | a file that cannot be used | `path`, `errno` |
 #' | `inkmorph_error_memory` | memory that ran out | |
 #' | `inkmorph_error_size` | a result too long for R | `element` |
@@ -58,6 +59,7 @@
 #'
 #' @name inkmorph_conditions
 #' @aliases inkmorph_error inkmorph_error_argument inkmorph_error_encoding inkmorph_error_unmapped
+#'   inkmorph_error_undecoded
 #'   inkmorph_error_file inkmorph_error_memory inkmorph_error_size inkmorph_error_internal
 #' @examples
 #' cnd <- tryCatch(to_latex(1), inkmorph_error_argument = function(e) e)

@@ -169,6 +169,13 @@
 #' Text without line ends is converted by one worker, since a chunk can
 #' only be handed to another thread where a line begins.
 #'
+#' @param to `"latex"` (the default) converts Unicode text to LaTeX;
+#'   `"text"` reads a LaTeX (`from = "latex"`, taken when `from` is left
+#'   alone) or BibTeX (`from = "bibtex"`) file back as UTF-8 Unicode text,
+#'   as [from_latex()] reads a string, streamed in bounded memory; math is
+#'   then read as Unicode and `math`, `spaces` and `fallback` do not apply.
+#' @param unknown Under `to = "text"`: what becomes of a control sequence
+#'   without a meaning, as in [from_latex()].
 #' @return The output path (with `~` expanded), invisibly.
 #' @seealso [to_latex()] for character vectors.
 #' @export
@@ -189,14 +196,33 @@
 inkmorph_file <- function(input, output, from = c("text", "latex", "table", "bibtex"),
                           math = c("ensuremath", "bare", "dollar"), spaces = c("keep", "bare"),
                           fallback = c("placeholder", "keep", "drop", "error"), durable = TRUE,
-                          engine = c("pdflatex", "xelatex", "lualatex"), ligatures = c("break", "tex")) {
+                          engine = c("pdflatex", "xelatex", "lualatex"), ligatures = c("break", "tex"),
+                          to = c("latex", "text"), unknown = c("keep", "drop", "error")) {
   check_string(input, "input")
   check_string(output, "output")
+  to <- check_choice(to, c("latex", "text"), "to")
+  unknown <- check_choice(unknown, c("keep", "drop", "error"), "unknown")
+  if (to == 2L) return(decode_file(input, output, from, math, unknown, durable))
   codes <- conversion_codes(from, math, spaces, fallback, engine, ligatures)
   check_flag(durable, "durable")
   input <- native_path(input, "input")
   output <- native_path(output, "output")
   .Call(C_InkmorphFileStyled, input, output, codes$from, codes$math, codes$spaces, codes$fallback, codes$engine,
         codes$ligatures, durable, conversion_threads())
+  invisible(output)
+}
+
+# inkmorph_file(to = "text"): a LaTeX or BibTeX file read back as Unicode,
+# streamed by the same reader as from_latex(); math is read as Unicode.
+decode_file <- function(input, output, from, math, unknown, durable) {
+  if (identical(from, eval(formals(inkmorph_file)$from))) from <- "latex"
+  from <- check_choice(from, c("latex", "bibtex"), "from")
+  if (!identical(math, eval(formals(inkmorph_file)$math))) {
+    abort_argument("math", "left at its default when `to` is \"text\"", math)
+  }
+  check_flag(durable, "durable")
+  input <- native_path(input, "input")
+  output <- native_path(output, "output")
+  .Call(C_InkmorphFileDecode, input, output, from, 1L, unknown, durable)
   invisible(output)
 }

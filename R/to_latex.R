@@ -19,7 +19,14 @@
 #'   \item{`"latex"`}{LaTeX source (a `.tex` or `.bib` file, a string that
 #'     already holds markup): every ASCII character passes through untouched
 #'     and only the characters above U+007F are converted, so braces,
-#'     commands, `@` and `=` stay as they are.}
+#'     commands, `@` and `=` stay as they are. Each converted character
+#'     is written for where it stands in the input: bare inside the input's
+#'     own math (`$...$`, `$$...$$`, `\(...\)`, `\[...\]`,
+#'     `\ensuremath{...}`; a text-mode text in `\mbox{}`), parted by a
+#'     space from a control word that it would otherwise lengthen
+#'     (`\o` before `fi`), as one group after a control symbol (`\'`),
+#'     and as its own bytes in comments and in the raw arguments of
+#'     `\url`, `\path`, `\href` and `\verb`.}
 #'   \item{`"bibtex"`}{LaTeX source for a `.bib` file or field: as
 #'     `"latex"`, and every converted character (a letter with its
 #'     combining marks included) is written as one brace group, `{\'e}`,

@@ -6,6 +6,7 @@
 \alias{inkmorph_error_argument}
 \alias{inkmorph_error_encoding}
 \alias{inkmorph_error_unmapped}
+\alias{inkmorph_error_undecoded}
 \alias{inkmorph_error_file}
 \alias{inkmorph_error_memory}
 \alias{inkmorph_error_size}
@@ -24,6 +25,7 @@ its message, so a handler can act on the cause without parsing the text:
    \code{inkmorph_error_argument} \tab a wrong argument \tab \code{argument} \cr
    \code{inkmorph_error_encoding} \tab bytes that are not UTF-8 \tab \code{element}, \code{byte}, \code{line}, \code{path} \cr
    \code{inkmorph_error_unmapped} \tab a character without a LaTeX text under \code{fallback = "error"} \tab \code{element}, \code{code}, \code{byte}, \code{line}, \code{path} \cr
+   \code{inkmorph_error_undecoded} \tab a control sequence \code{\link[=from_latex]{from_latex()}} has no meaning for, under \code{unknown = "error"} \tab \code{element}, \code{command}, \code{position}, \code{byte}, \code{line}, \code{path} \cr
    \code{inkmorph_error_file} \tab a file that cannot be used \tab \code{path}, \code{errno} \cr
    \code{inkmorph_error_memory} \tab memory that ran out \tab  \cr
    \code{inkmorph_error_size} \tab a result too long for R \tab \code{element} \cr

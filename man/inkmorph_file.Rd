@@ -13,7 +13,9 @@ inkmorph_file(
   fallback = c("placeholder", "keep", "drop", "error"),
   durable = TRUE,
   engine = c("pdflatex", "xelatex", "lualatex"),
-  ligatures = c("break", "tex")
+  ligatures = c("break", "tex"),
+  to = c("latex", "text"),
+  unknown = c("keep", "drop", "error")
 )
 }
 \arguments{
@@ -60,6 +62,15 @@ written directly (a device or FIFO) is never flushed.}
 \item{engine}{The TeX engine the text is for: \code{"pdflatex"} (the
 default), \code{"xelatex"} or \code{"lualatex"}, as for \code{\link[=to_latex]{to_latex()}} (the option
 \code{inkmorph.engine} decides when it is left at its default).}
+
+\item{to}{\code{"latex"} (the default) converts Unicode text to LaTeX;
+\code{"text"} reads a LaTeX (\code{from = "latex"}, taken when \code{from} is left
+alone) or BibTeX (\code{from = "bibtex"}) file back as UTF-8 Unicode text,
+as \code{\link[=from_latex]{from_latex()}} reads a string, streamed in bounded memory; math is
+then read as Unicode and \code{math}, \code{spaces} and \code{fallback} do not apply.}
+
+\item{unknown}{Under \code{to = "text"}: what becomes of a control sequence
+without a meaning, as in \code{\link[=from_latex]{from_latex()}}.}
 }
 \value{
 The output path (with \code{~} expanded), invisibly.
@@ -123,7 +134,7 @@ the caller, carry the id of a process that has ended, and are locked by
 none. A live conversion's file is never touched, nor a file that only
 looks like a temporary one: the token (16 hexadecimal digits) ends in a
 check over the rest of the name that this package computes, and a name
-made otherwise (a copy named \verb{.out.tex.inkmorph-123-backup}) fits it by a
+made otherwise (a copy named \code{.out.tex.inkmorph-123-backup}) fits it by a
 chance of one in four billion. (A directory in which
 no such file was found is looked through again only after a second, so
 that a job converting many files into one directory does not list it

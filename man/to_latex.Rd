@@ -131,7 +131,14 @@ they print as typed. Text from data cannot inject LaTeX.}
 \item{\code{"latex"}}{LaTeX source (a \code{.tex} or \code{.bib} file, a string that
 already holds markup): every ASCII character passes through untouched
 and only the characters above U+007F are converted, so braces,
-commands, \code{@} and \code{=} stay as they are.}
+commands, \code{@} and \code{=} stay as they are. Each converted character
+is written for where it stands in the input: bare inside the input's
+own math (\verb{$...$}, \verb{$$...$$}, \verb{\\(...\\)}, \verb{\[...\]},
+\verb{\\ensuremath\{...\}}; a text-mode text in \verb{\\mbox\{\}}), parted by a
+space from a control word that it would otherwise lengthen
+(\verb{\\o} before \code{fi}), as one group after a control symbol (\verb{\\'}),
+and as its own bytes in comments and in the raw arguments of
+\verb{\url}, \verb{\\path}, \verb{\\href} and \verb{\verb}.}
 \item{\code{"bibtex"}}{LaTeX source for a \code{.bib} file or field: as
 \code{"latex"}, and every converted character (a letter with its
 combining marks included) is written as one brace group, \verb{\{\\'e\}},

@@ -26,6 +26,10 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(RowContexts,        3),
     CALL_ENTRY(SupportFacts,       0),
     CALL_ENTRY(TextRequirements,   5),
+    CALL_ENTRY(FromLatex,          4),
+    CALL_ENTRY(Undecoded,          3),
+    CALL_ENTRY(InkmorphFileDecode, 6),
+    CALL_ENTRY(ReverseShared,      0),
 #define PREDICATE_ENTRY(name, Type) CALL_ENTRY(is_##name, 1),
     INKMORPH_CHAR_CLASSES(PREDICATE_ENTRY)
 #undef PREDICATE_ENTRY

@@ -180,6 +180,22 @@ void raise_element_unmapped_error(R_xlen_t index, const unsigned char* text, std
   signal_condition(message, &cls, 1, fields, 5);
 }
 
+void raise_element_undecoded_error(R_xlen_t index, const unsigned char* text, std::uint64_t offset,
+                                   const char* command) {
+  std::uint64_t position = 1;
+  for (std::uint64_t k = 0; k < offset; ++k) position += (text[k] & 0xC0) != 0x80;
+  char message[256];
+  std::snprintf(message, sizeof message, "unknown control sequence '%s' in element %lld of `x` at character %llu",
+                command, static_cast<long long>(index) + 1, static_cast<unsigned long long>(position));
+  const double line = static_cast<double>(count_line_feeds(text, static_cast<std::size_t>(offset))) + 1;
+  const char* cls = "inkmorph_error_undecoded";
+  const Field fields[] = {element_field(index), string_field("command", command),
+                          double_field("position", static_cast<double>(position)),
+                          double_field("byte", static_cast<double>(offset) + 1), double_field("line", line),
+                          string_field("path", nullptr)};
+  signal_condition(message, &cls, 1, fields, 6);
+}
+
 void raise_size_error(R_xlen_t index) {
   char message[256];
   std::snprintf(message, sizeof message, "the conversion of element %lld of `x` exceeds R's string limit",
@@ -219,6 +235,15 @@ void raise_file_outcome(const FileJobResult& result) {
                               double_field("line", static_cast<double>(result.line)),
                               string_field("path", result.path)};
       signal_condition(result.message, &cls, 1, fields, 5);
+    }
+    case FileOutcome::Undecoded: {
+      const char* cls = "inkmorph_error_undecoded";
+      const Field fields[] = {na_integer_field("element"), string_field("command", result.command),
+                              double_field("position", NA_REAL),
+                              double_field("byte", static_cast<double>(result.byte)),
+                              double_field("line", static_cast<double>(result.line)),
+                              string_field("path", result.path)};
+      signal_condition(result.message, &cls, 1, fields, 6);
     }
     case FileOutcome::OutOfMemory:
       raise_error("inkmorph_error_memory", result.message);

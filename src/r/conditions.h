@@ -55,6 +55,12 @@
 [[noreturn]] void raise_element_unmapped_error(R_xlen_t index, const unsigned char* text, std::uint64_t offset,
                                                std::uint32_t code);
 
+// An unknown control sequence under unknown = "error": class
+// "inkmorph_error_undecoded" with the fields element, command, position
+// (of its backslash, in characters from 1), byte, line and path (NA).
+[[noreturn]] void raise_element_undecoded_error(R_xlen_t index, const unsigned char* text, std::uint64_t offset,
+                                                const char* command);
+
 // The conversion of element <index + 1> is too long for an R string: class
 // "inkmorph_error_size" with the field element.
 [[noreturn]] void raise_size_error(R_xlen_t index);

@@ -39,6 +39,12 @@ INKMORPH_ENTRY SEXP SupportFacts();
 // What a text needs in a pdfLaTeX preamble: its distinct codes (as
 // DistinctCodes reads them), whether it stacks marks, and the rules.
 INKMORPH_ENTRY SEXP TextRequirements(SEXP codes, SEXP stacked, SEXP from, SEXP math, SEXP engine);
+// LaTeX back to Unicode: strings, the control sequences kept or dropped,
+// a file, and the forward texts that two characters share.
+INKMORPH_ENTRY SEXP FromLatex(SEXP x, SEXP from, SEXP math, SEXP unknown);
+INKMORPH_ENTRY SEXP Undecoded(SEXP x, SEXP from, SEXP math);
+INKMORPH_ENTRY SEXP InkmorphFileDecode(SEXP in, SEXP out, SEXP from, SEXP math, SEXP unknown, SEXP durable);
+INKMORPH_ENTRY SEXP ReverseShared();
 
 // Character-class predicates: one character vector in, a logical vector out.
 #define INKMORPH_DECLARE_PREDICATE(name, Type) INKMORPH_ENTRY SEXP is_##name(SEXP x);

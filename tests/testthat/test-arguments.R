@@ -58,6 +58,15 @@ for (kind in choice_kinds) {
   must_be[[kind]] <- paste("one of", paste(quoted[-length(quoted)], collapse = ", "), "or", quoted[length(quoted)])
 }
 
+# The reading back of LaTeX has choices of its own.
+reverse_choices <- list(reverse_from = c("latex", "bibtex"), reverse_math = c("unicode", "keep"),
+                        unknown = c("keep", "drop", "error"), undecoded_unknown = c("keep", "drop"),
+                        to = c("latex", "text"))
+for (kind in names(reverse_choices)) {
+  quoted <- sprintf("\"%s\"", reverse_choices[[kind]])
+  must_be[[kind]] <- paste("one of", paste(quoted[-length(quoted)], collapse = ", "), "or", quoted[length(quoted)])
+}
+
 # Every exported function: good arguments for a call that gets as far as
 # the checks, and the kind of each argument.
 argument_table <- function(input, output) {
@@ -74,10 +83,15 @@ argument_table <- function(input, output) {
     inkmorph = list(good = list(x = "a"), kinds = c(x = "nonempty")),
     inkmorph_file = list(good = list(input = input, output = output, from = "latex", math = "bare",
                                      spaces = "bare", fallback = "drop", durable = TRUE, engine = "lualatex",
-                                     ligatures = "tex"),
+                                     ligatures = "tex", to = "latex", unknown = "keep"),
                          kinds = c(input = "string", output = "string", from = "from", math = "math",
                                    spaces = "spaces", fallback = "fallback", durable = "flag", engine = "engine",
-                                   ligatures = "ligatures")),
+                                   ligatures = "ligatures", to = "to", unknown = "unknown")),
+    from_latex = list(good = list(x = "a", from = "bibtex", unknown = "drop", math = "keep"),
+                      kinds = c(x = "text", from = "reverse_from", unknown = "unknown", math = "reverse_math")),
+    undecoded = list(good = list(x = "a", from = "latex", unknown = "drop", math = "unicode"),
+                     kinds = c(x = "character", from = "reverse_from", unknown = "undecoded_unknown",
+                               math = "reverse_math")),
     unmapped = list(good = list(x = "a", from = "table"), kinds = c(x = "character", from = "from")),
     unmapped = list(good = list(file = input, from = "latex"), kinds = c(file = "path", from = "from")),
     latex_requirements = list(good = list(x = "a", from = "text", details = FALSE, inline = FALSE,
@@ -121,7 +135,7 @@ test_that("every argument of every exported function is checked with the one wor
     unlink(output)
     for (argument in names(entry$kinds)) {
       kind <- entry$kinds[[argument]]
-      for (wrong in wrong_values[[if (kind %in% choice_kinds) "choice" else kind]]) {
+      for (wrong in wrong_values[[if (kind %in% c(choice_kinds, names(reverse_choices))) "choice" else kind]]) {
         args <- entry$good
         args[argument] <- list(wrong[[1]])
         label <- sprintf("%s(%s = %s)", name, argument, deparse(wrong[[1]]))
@@ -159,7 +173,8 @@ test_that("`x` and `file` exclude each other", {
 test_that("every function lists the rule choices of the native code, the default first", {
   ns <- asNamespace("inkmorph")
   seen <- character()
-  for (name in getNamespaceExports("inkmorph")) {
+  # from_latex() and undecoded() read LaTeX back, with choices of their own.
+  for (name in setdiff(getNamespaceExports("inkmorph"), c("from_latex", "undecoded"))) {
     f <- get(name, envir = ns)
     if (!is.function(f)) next
     defaults <- formals(f)[intersect(names(formals(f)), choice_kinds)]

@@ -114,6 +114,7 @@ test_that("every documented class is raised with exactly its documented fields",
   dir <- local_dir()
   bad_file <- local_bytes_file(as.raw(c(0x61, 0x0a, 0xff)))
   chinese_file <- local_bytes_file("ok\n\u4e2d")
+  unknown_file <- local_bytes_file("ok\n\\nope")
   code <- function(argument, choice) match(choice, inkmorph:::rule_choices(argument))
   # Each case: the class it raises, and a call that raises it. Where the
   # R functions and the native code both raise a class, a case of each.
@@ -128,6 +129,9 @@ test_that("every documented class is raised with exactly its documented fields",
     list("inkmorph_error_unmapped", function() to_latex(c("ok", "a\u4e2d"), fallback = "error")),
     list("inkmorph_error_unmapped",
          function() inkmorph_file(chinese_file, file.path(dir, "out.tex"), fallback = "error")),
+    list("inkmorph_error_undecoded", function() from_latex(c("ok", "a \\nope"), unknown = "error")),
+    list("inkmorph_error_undecoded",
+         function() inkmorph_file(unknown_file, file.path(dir, "out.txt"), to = "text", unknown = "error")),
     list("inkmorph_error_file", function() unmapped(file = file.path(dir, "missing.txt"))),
     list("inkmorph_error_file", function() latex_requirements(file = dir)),
     list("inkmorph_error_internal",

@@ -218,6 +218,30 @@ inline bool space_or_end(int next) { return next == AT_INPUT_END || is_tex_space
 template <bool KEEP_SPACES>
 inline char* put_text(ConverterState& state, char* o, const char* text, std::size_t n, bool math, bool last,
                       int next) {
+  if (state.rules.from == InputMode::Latex && state.latex.special()) {
+    // After the input's control word, a text that starts with a letter
+    // would lengthen its name.
+    const bool letter = n != 0 && ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+    if (state.latex.word_length != 0 && letter) *o++ = ' ';
+    // After a control symbol (an accent \' of the input), the text is its
+    // argument: one group.
+    const bool argument = state.latex.symbol;
+    latex_input_note_char(state.latex);
+    if (argument) {
+      *o++ = '{';
+      o = put_text<KEEP_SPACES>(state, o, text, n, math, last, next);
+      *o++ = '}';
+      return o;
+    }
+    if (state.latex.in_math) {
+      // Inside the input's own math: a math text bare, a text-mode one in
+      // a box of running text.
+      if (!math) o = put(o, "\\mbox{", 6);
+      o = put(o, text, n);
+      if (!math) *o++ = '}';
+      return o;
+    }
+  }
   const bool wrap = state.rules.math != MathStyle::Bare;
   if (wrap) {
     if (math && !state.in_math_run) {
@@ -459,6 +483,18 @@ INKMORPH_NOINLINE char* flush_unit(ConverterState& state, char* o, int next, Ste
   const std::size_t count = state.held;
   const std::uint32_t code = state.held_codes[0];
   state.held = 0;
+  if (MODE == InputMode::Latex && code >= 0x80 && (state.latex.raw() || state.latex.backslash)) {
+    // A comment, a raw argument or a control symbol: TeX reads the bytes
+    // as they are, and so they stay.
+    if (state.in_math_run) {
+      o = close_math(o, state.rules.math);
+      state.in_math_run = false;
+    }
+    for (std::size_t k = 0; k < count; ++k) o += utf8_encode(state.held_codes[k], o);
+    latex_input_note_char(state.latex);
+    state.wrote_non_ascii = true;
+    return o;
+  }
   if (count == 1) {
     if (code < 0x80) {
       constexpr const std::array<bool, 256>& COPY = copy_set<MODE == InputMode::Text ? CopySet::Text : CopySet::Latex>();
@@ -809,6 +845,7 @@ StepResult convert_units(ConverterState& state, const unsigned char* in, std::si
         const void* quote = std::memchr(p, '"', run);
         if (quote != nullptr) run = static_cast<std::size_t>(static_cast<const unsigned char*>(quote) - p);
       }
+      if (MODE == InputMode::Latex) latex_input_scan(state.latex, p, run);
       const unsigned char* const after = p + run;
       if (after == end && !at_end) {
         o += run - 1;
@@ -874,7 +911,9 @@ StepResult convert_units(ConverterState& state, const unsigned char* in, std::si
     char* const before = o;
     const bool in_math = loop.in_math_run;
     const bool non_ascii = loop.wrote_non_ascii;
-    const bool written = lead >= 0x80 ? put_row_entry<KEEP_SPACES>(loop, o, entry, next)
+    // LaTeX input's own math, raw text and control words take the held path.
+    const bool plain_place = MODE != InputMode::Latex || !state.latex.special();
+    const bool written = lead >= 0x80 ? plain_place && put_row_entry<KEEP_SPACES>(loop, o, entry, next)
                                       : put_ascii_unit<KEEP_SPACES, MODE>(state, loop, cache, o, code, next);
     if (written) {
       remember(before, in_math, non_ascii, code, p);

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/convert/conversion_rules.h"
+#include "core/convert/latex_input.h"
 #include "core/convert/rendering.h"
 #include "core/convert/rtl_run_state.h"
 #include "core/utf8/utf8.h"
@@ -33,6 +34,7 @@ struct ConverterState {
   bool wrote_non_ascii = false; // some output byte is 0x80 or above
   std::uint64_t offset = 0;     // bytes of input consumed so far
   RtlRunState rtl;              // plain-text and LaTeX input: the right-to-left run
+  LatexInputState latex;        // LaTeX input: where its own markup stands
 
   ConverterState() = default;
   // A state at the start of a text under `rules`.

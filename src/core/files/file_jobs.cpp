@@ -233,6 +233,7 @@ void run_file_job(const char* input_path, const char* doing, FileJobResult* resu
   result->byte = 0;
   result->line = 0;
   result->code = 0;
+  result->command[0] = '\0';
   result->message[0] = '\0';
   try {
     InputFile input;
@@ -448,6 +449,17 @@ bool convert_in_chunks(const InputFile& input, const char* input_path, ChunkPool
   return true;
 }
 
+// Records an output failure in the result; false when there was none.
+bool output_failed(FileJobResult* result, const char* output_path, const OutputFailure& failure) {
+  if (failure.step == OutputStep::None) return false;
+  if (failure.step == OutputStep::Interrupted) {
+    fail(result, FileOutcome::Interrupted, "interrupted");
+  } else {
+    fail_file(result, output_action(failure.step), output_path, failure.error, failure.detail);
+  }
+  return true;
+}
+
 }  // namespace
 
 void convert_file(const char* input_path, const char* output_path, const ConversionRules& rules,
@@ -456,15 +468,7 @@ void convert_file(const char* input_path, const char* output_path, const Convers
   run_file_job(input_path, "converting", result, [&](InputFile& input) {
     OutputFile output;
     output.set_wait_check(interrupted, context);
-    const auto failed = [&](const OutputFailure& failure) {
-      if (failure.step == OutputStep::None) return false;
-      if (failure.step == OutputStep::Interrupted) {
-        fail(result, FileOutcome::Interrupted, "interrupted");
-      } else {
-        fail_file(result, output_action(failure.step), output_path, failure.error, failure.detail);
-      }
-      return true;
-    };
+    const auto failed = [&](const OutputFailure& failure) { return output_failed(result, output_path, failure); };
     if (failed(output.open(output_path, input.identity, durable))) return;
 
     // A large regular file, written to a file that never makes us wait, is
@@ -511,6 +515,81 @@ void convert_file(const char* input_path, const char* output_path, const Convers
     }
     if (pending > 0 && failed(sink.submit(pending))) return;
     input.close();  // read to its end; Windows replaces no file that is open
+    if (failed(output.commit())) return;
+    result->outcome = FileOutcome::Done;
+  });
+}
+
+void decode_file(const char* input_path, const char* output_path, const DecodeRules& rules,
+                 InterruptCheck interrupted, void* context, FileJobResult* result, bool durable) noexcept {
+  run_file_job(input_path, "decoding", result, [&](const InputFile& input) {
+    OutputFile output;
+    output.set_wait_check(interrupted, context);
+    const auto failed = [&](const OutputFailure& failure) { return output_failed(result, output_path, failure); };
+    if (failed(output.open(output_path, input.identity, durable))) return;
+    Buffer in_buffer(FILE_CARRY_MAX + FILE_BLOCK_SIZE);
+    Buffer out_buffer(FILE_BLOCK_SIZE + DECODER_MIN_ROOM);
+    DirectInput source(input, in_buffer.data(), FILE_BLOCK_SIZE, interrupted, context);
+    DirectOutput sink(output, out_buffer.data(), out_buffer.size());
+    // The decoder leaves a construct that a block cuts (at most
+    // DECODER_CONSTRUCT_MAX bytes) for the next block: it is kept here,
+    // before the next block's bytes.
+    Buffer window_buffer(DECODER_CONSTRUCT_MAX + FILE_CARRY_MAX + FILE_BLOCK_SIZE);
+    unsigned char* const window = window_buffer.data();
+    std::size_t window_length = 0;
+    DecoderState state(rules);
+    std::size_t pending = 0;
+    std::uint64_t lines_passed = 0;
+    // The line of an input offset within the window, which starts at
+    // input offset window_start.
+    const auto line_at = [&](std::uint64_t window_start, std::uint64_t offset) {
+      std::uint64_t line = lines_passed + 1;
+      for (std::uint64_t k = window_start; k < offset && k - window_start < window_length; ++k) {
+        if (window[static_cast<std::size_t>(k - window_start)] == '\n') ++line;
+      }
+      return line;
+    };
+    const bool read_all = read_blocks(
+        source, input.polled, input_path, interrupted, context, result,
+        [&](const unsigned char* block, std::size_t available, bool at_end) -> std::size_t {
+          std::memcpy(window + window_length, block, available);
+          window_length += available;
+          std::size_t position = 0;
+          for (;;) {
+            const std::uint64_t window_start = state.offset - position;
+            const DecodeStep step = decode_step(state, window + position, window_length - position,
+                                                sink.buffer() + pending, sink.size() - pending, at_end);
+            position += step.consumed;
+            pending += step.produced;
+            if (step.status == LatexStepStatus::OutputFull) {
+              if (failed(sink.submit(pending))) return TAKE_FAILED;
+              pending = 0;
+              continue;
+            }
+            if (step.status == LatexStepStatus::Invalid || step.status == LatexStepStatus::Unknown) {
+              const std::uint64_t line = line_at(window_start, step.error_offset);
+              if (step.status == LatexStepStatus::Invalid) {
+                fail_encoding(result, input_path, step.error_offset + 1, line, step.error);
+              } else {
+                result->path = input_path;
+                result->byte = step.error_offset + 1;
+                result->line = line;
+                std::snprintf(result->command, sizeof result->command, "%s", state.name);
+                fail(result, FileOutcome::Undecoded, "unknown control sequence '%s' in '%s' at byte %llu (line %llu)",
+                     state.name, input_path, static_cast<unsigned long long>(step.error_offset + 1),
+                     static_cast<unsigned long long>(line));
+              }
+              return TAKE_FAILED;
+            }
+            break;  // Done, or NeedInput with a cut construct left over
+          }
+          lines_passed += count_line_feeds(window, position);
+          std::memmove(window, window + position, window_length - position);
+          window_length -= position;
+          return available;
+        });
+    if (!read_all) return;
+    if (pending > 0 && failed(sink.submit(pending))) return;
     if (failed(output.commit())) return;
     result->outcome = FileOutcome::Done;
   });

@@ -13,6 +13,7 @@
 
 #include "core/convert/stream_converter.h"
 #include "core/convert/unmapped_scan.h"
+#include "core/latex/latex_decoder.h"
 #include "core/requirements/text_codes.h"
 
 enum class FileOutcome : std::uint8_t {
@@ -22,6 +23,7 @@ enum class FileOutcome : std::uint8_t {
   Interrupted,    // the user asked to stop
   OutOfMemory,
   Unmapped,       // fallback Error met a character without a text
+  Undecoded,      // decoding with unknown = "error" met an unknown control sequence
   Internal,       // a failure that none of the above names (a fault of ours)
 };
 
@@ -46,6 +48,7 @@ struct FileJobResult {
   std::uint64_t byte;    // InvalidUtf8: 1-based position of the faulty sequence
   std::uint64_t line;    // InvalidUtf8: 1-based line of that position
   std::uint32_t code;    // Unmapped: the character (byte and line as for InvalidUtf8)
+  char command[DECODER_NAME_MAX + 2];  // Undecoded: the control sequence
   char message[FILE_MESSAGE_SIZE];  // what an R error should say, complete
 };
 
@@ -69,6 +72,12 @@ static_assert(std::is_trivially_destructible<FileJobResult>::value,
 void convert_file(const char* input_path, const char* output_path, const ConversionRules& rules,
                   InterruptCheck interrupted, void* context, FileJobResult* result,
                   bool durable = true, unsigned threads = 0) noexcept;
+
+// Decodes the LaTeX (or BibTeX) file at input_path into UTF-8 text in
+// output_path, streaming in one thread, as convert_file() writes: on any
+// outcome but Done the output is as it was.
+void decode_file(const char* input_path, const char* output_path, const DecodeRules& rules,
+                 InterruptCheck interrupted, void* context, FileJobResult* result, bool durable = true) noexcept;
 
 // Scans the file at path in blocks, so memory does not grow with its size
 // (beyond the summary). On any outcome but Done the summary holds what was

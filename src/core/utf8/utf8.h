@@ -97,6 +97,31 @@ inline Utf8Char utf8_decode(const unsigned char* p, std::size_t available, bool 
   return utf8_detail::decode_slow(p, available, at_end, error);
 }
 
+// Writes the UTF-8 bytes of a code point (at most 4) at out; returns how
+// many.
+inline std::size_t utf8_encode(std::uint32_t c, char* out) noexcept {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
 // The code of the first character of the NUL-terminated `text`: 0 for an
 // empty text. Returns false, leaving `code` as it was, when the text does
 // not begin with a well-formed UTF-8 character.
