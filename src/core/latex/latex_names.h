@@ -102,6 +102,7 @@ inline constexpr LatexName latex_names[] = {
     {"textnormal", F, {}}, {"mbox", F, {}}, {"hbox", F, {}}, {"text", F, {}}, {"underline", F, {}},
     {"uline", F, {}}, {"mathrm", F, {}}, {"mathit", F, {}}, {"mathbf", F, {}}, {"mathsf", F, {}},
     {"mathtt", F, {}}, {"mathnormal", F, {}}, {"operatorname", F, {}}, {"inkmorphrtl", F, {}},
+    {"inkmorphltr", F, {}}, {"inkmorpharabic", F, {}},
     {"textRL", F, {}}, {"textLR", F, {}}, {"NoCaseChange", F, {}}, {"nocase", F, {}}, {"textnc", F, {}},
     // Declarations and commands that print nothing.
     {"itshape", D, {}}, {"bfseries", D, {}}, {"em", D, {}}, {"it", D, {}}, {"bf", D, {}},

@@ -216,7 +216,11 @@ ReverseTable build_table() {
     }
   }
   // The forward texts of one control sequence.
-  const std::vector<Form> forms = forward_forms();
+  // What the conversion writes is read first: a table text that another
+  // character's running text also is (\textmu, the Greek mu's, the micro
+  // sign's in the table) reads as that character.
+  std::vector<Form> forms = forward_forms();
+  std::stable_partition(forms.begin(), forms.end(), [](const Form& form) { return !form.exact; });
   std::vector<const Form*> multi;
   for (const Form& form : forms) {
     if (form.text.empty()) continue;

@@ -158,23 +158,3 @@ std::uint64_t count_line_feeds(const unsigned char* p, std::size_t n) noexcept {
   for (; i < n; ++i) count += p[i] == '\n';
   return count;
 }
-
-std::size_t utf8_encode(std::uint32_t code, char* out) noexcept {
-  std::size_t n = 0;
-  if (code < 0x80) {
-    out[n++] = static_cast<char>(code);
-  } else if (code < 0x800) {
-    out[n++] = static_cast<char>(0xC0 | (code >> 6));
-    out[n++] = static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out[n++] = static_cast<char>(0xE0 | (code >> 12));
-    out[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[n++] = static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out[n++] = static_cast<char>(0xF0 | (code >> 18));
-    out[n++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[n++] = static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return n;
-}

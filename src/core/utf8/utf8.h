@@ -127,10 +127,6 @@ inline std::size_t utf8_encode(std::uint32_t c, char* out) noexcept {
 // not begin with a well-formed UTF-8 character.
 bool utf8_first_code(const char* text, std::uint32_t& code) noexcept;
 
-// Writes the UTF-8 bytes of `code` (below 0x110000) at out, at most 4;
-// returns how many.
-std::size_t utf8_encode(std::uint32_t code, char* out) noexcept;
-
 // Writes a description of the fault, such as "unexpected continuation byte
 // 0x9F", into buffer (always NUL-terminated).
 void describe_utf8_error(const Utf8Error& error, char* buffer, std::size_t size) noexcept;
