@@ -115,9 +115,14 @@ test_that("biblatex and biber take a UTF-8 .bib in five scripts: every name read
   # biblatex joins given and family name with its own delimiter, not a word
   # space, which ends a right-to-left run: each Hebrew name is a run of its
   # own, set left to right of the other. The names are read back one by one.
+  # The converted title sets its year inside the title's right-to-left
+  # run, which biblatex's punctuation ends: its words are read back one by
+  # one too, after every other entry.
   hebrew <- sorted$key == "oz"
-  expect_entries_in_order(text, converted_entries(sorted, name = !hebrew), sorted$key)
-  for (word in nfc(c(sorted$family[hebrew], sorted$given[hebrew]))) expect_match(text, word, fixed = TRUE)
+  expect_entries_in_order(text, converted_entries(sorted[!hebrew, ]), sorted$key[!hebrew])
+  words <- nfc(c(sorted$family[hebrew], sorted$given[hebrew], strsplit(sorted$title[hebrew], " ")[[1]]))
+  for (word in words) expect_match(text, word, fixed = TRUE)
+  expect_gt(regexpr(words[1], text, fixed = TRUE), regexpr(nfc(sorted$family[sorted$key == "tolstoy"]), text, fixed = TRUE))
 })
 
 test_that("BibTeX takes the converted .bib: every name reads back, Latin names sorted", {

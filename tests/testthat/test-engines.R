@@ -45,7 +45,7 @@ test_that("a Unicode engine writes what its fonts print as UTF-8 and escapes TeX
     expect_identical(to_latex("x \u2264 y", engine = engine, math = "bare"), "x \u2264 y")
     # LaTeX input: ASCII untouched, as under pdfLaTeX.
     expect_identical(to_latex("\\emph{\"\u0436\"} $\u2264$", from = "latex", engine = engine),
-                     "\\emph{\"\u0436\"} $\\ensuremath{\u2264}$")
+                     "\\emph{\"\u0436\"} $\u2264$")
     expect_identical(to_latex("{\u0436}", from = "bibtex", engine = engine), "{{\u0436}}")
   }
   # The file route writes the same bytes, through worker threads too.

@@ -48,7 +48,7 @@ test_that("fixed texts of the Latin, Greek and Cyrillic blocks come back byte fo
   "0374" = r"(\anwtonos )", "0375" = r"(\katwtonos )", "037E" = r"(\erotimatiko )",
   "0384" = r"(\'\textcompwordmark )", "0385" = r"(\"'\textcompwordmark )",
   "0386" = r"(\'\textAlpha )", "0387" = r"(\anoteleia )", "0390" = r"(\"'\textiota )",
-  "0391" = r"(\textAlpha )", "0398" = r"(\textTheta )", "039E" = r"(\textXi )",
+  "0391" = r"(\textAlpha )", "0398" = r"(\Theta )", "039E" = r"(\Xi )",
   "03A5" = r"(\Upsilon )", "03AA" = r"(\"\textIota )", "03AC" = r"(\'\textalpha )",
   "03B0" = r"(\"'\textupsilon )", "03B1" = r"(\textalpha )", "03BB" = r"(\textlambda )",
   "03C9" = r"(\textomega )", "03CA" = r"(\"\textiota )", "03D8" = r"(\Qoppa )",

@@ -953,7 +953,11 @@ const std::size_t CONVERTER_MIN_ROOM = (ROOM > UNIT_ROOM ? ROOM : UNIT_ROOM) + R
 
 StepResult convert_step(ConverterState& state, const unsigned char* in, std::size_t n, char* out,
                         std::size_t room, bool at_end) noexcept {
-  if (state.rules.from == InputMode::Table) return convert_step_direct(state, in, n, out, room, at_end);
+  // Right-to-left runs are marked for pdfLaTeX only: a Unicode engine's
+  // preamble sets them itself and defines none of the package's commands.
+  if (state.rules.from == InputMode::Table || state.rules.engine != Engine::PdfLatex) {
+    return convert_step_direct(state, in, n, out, room, at_end);
+  }
   return convert_marking_rtl_runs(state, in, n, out, room, at_end);
 }
 
