@@ -104,13 +104,15 @@ support_declarations <- function(table = latex_table()) {
       }
     }
   }
-  # The letters beyond the table that come from a script encoding (the
-  # extra rows of the core): each command once, as the table's are.
+  # The letters that the conversion writes with a command of a script
+  # encoding beyond the table's own texts (the extra rows, and default
+  # texts such as the text letter Θ): each command once, as the table's are.
   beyond <- latex_rendering(intToUtf8(0x0100:0x2FFF, multiple = TRUE))
-  beyond <- beyond[beyond$source == "extra" & beyond$package %in% support_facts()$encodings &
-                     grepl("^\\\\[A-Za-z]+ ?$", without_spans(beyond$latex)), ]
+  beyond$latex <- sub("( |\\{\\})$", "", without_spans(beyond$latex))
+  beyond <- beyond[beyond$source %in% c("extra", "table") & beyond$package %in% support_facts()$encodings &
+                     grepl("^\\\\[A-Za-z]+$", beyond$latex), ]
   for (i in seq_len(nrow(beyond))) {
-    command <- sub(" $", "", without_spans(beyond$latex[i]))
+    command <- beyond$latex[i]
     if (command %in% seen) next
     seen <- c(seen, command)
     lines <- c(lines, sprintf("\\inkmorph@symbol{%s}{%s}", beyond$package[i], command))
@@ -213,12 +215,22 @@ tex_join <- function(tokens) {
   paste0(tokens, ifelse(grepl("^\\\\[A-Za-z]+$", tokens), " ", ""), collapse = "")
 }
 
+# The table's rows, then, for the rows that the conversion writes with a
+# text of its own (the text letter Θ for the table's math \Theta), that
+# text: bookmarks hold what to_latex() writes.
+support_pdf_rows <- function(table = latex_table()) {
+  shown <- without_spans(latex_rendering(table$code)$latex)
+  shown <- sub("( |\\{\\})$", "", shown)
+  own <- shown != sub(" $", "", table$latex)
+  rbind(table[, c("code", "latex")], data.frame(code = table$code[own], latex = shown[own], stringsAsFactors = FALSE))
+}
+
 # The generated file inkmorph-pu.def, which the package reads when hyperref
 # is loaded: for PDF strings (bookmarks, document information), the Unicode
 # character of each command of the table that hyperref does not know, and
 # of each letter that an accent hyperref does not know (T5's hook, T4's
 # modified letters, the Greek breathings) makes from its base.
-support_pdf_strings <- function(table = latex_table()) {
+support_pdf_strings <- function(table = support_pdf_rows()) {
   symbols <- character()
   accents <- character()
   keys <- character()
