@@ -13,27 +13,11 @@
 # to src/core/unicode/bidi_classes.h. The output depends on nothing but the
 # input: running it twice gives the same bytes.
 
-args <- commandArgs(trailingOnly = TRUE)
-option <- function(name, default) {
-  at <- match(name, args)
-  if (is.na(at)) return(default)
-  if (at == length(args)) stop("option ", name, " needs a value", call. = FALSE)
-  args[[at + 1L]]
-}
-ucd_dir <- option("--ucd", "/usr/share/unicode")
+script_dir <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1]))
+source(file.path(script_dir, "unicode", "ucd-input.R"))
 out_file <- option("--out", file.path("src", "core", "unicode", "bidi_classes.h"))
 
-input <- function(name) {
-  path <- file.path(ucd_dir, name)
-  if (!file.exists(path)) stop("cannot find ", path, call. = FALSE)
-  readLines(path, encoding = "UTF-8", warn = FALSE)
-}
-hex <- function(x) strtoi(x, 16L)
-
-readme <- input("ReadMe.txt")
-version_line <- grep("for Version [0-9.]+ of the Unicode Standard", readme, value = TRUE)
-if (length(version_line) == 0L) stop("ReadMe.txt names no Unicode version", call. = FALSE)
-version <- sub(".*for Version ([0-9.]+) of the Unicode Standard.*", "\\1", version_line[[1L]])
+version <- unicode_version()
 
 classes <- c("L", "R", "AL", "EN", "ES", "ET", "AN", "CS", "NSM", "BN", "B", "S", "WS", "ON",
              "LRE", "LRO", "RLE", "RLO", "PDF", "LRI", "RLI", "FSI", "PDI")

@@ -12,29 +12,13 @@
 # src/core/unicode/unicode_tables.h. The output depends on nothing but the
 # inputs: running it twice gives the same bytes.
 
-args <- commandArgs(trailingOnly = TRUE)
-option <- function(name, default) {
-  at <- match(name, args)
-  if (is.na(at)) return(default)
-  if (at == length(args)) stop("option ", name, " needs a value", call. = FALSE)
-  args[[at + 1L]]
-}
-ucd_dir <- option("--ucd", "/usr/share/unicode")
+script_dir <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1]))
+source(file.path(script_dir, "unicode", "ucd-input.R"))
 rows_file <- option("--rows", file.path("src", "core", "table", "latex_rows.h"))
 out_file <- option("--out", file.path("src", "core", "unicode", "unicode_tables.h"))
 
-input <- function(name) {
-  path <- file.path(ucd_dir, name)
-  if (!file.exists(path)) stop("cannot find ", path, call. = FALSE)
-  readLines(path, encoding = "UTF-8", warn = FALSE)
-}
-hex <- function(x) strtoi(x, 16L)
-
 # ---- Unicode version ---------------------------------------------------------
-readme <- input("ReadMe.txt")
-version_line <- grep("for Version [0-9.]+ of the Unicode Standard", readme, value = TRUE)
-if (length(version_line) == 0L) stop("ReadMe.txt names no Unicode version", call. = FALSE)
-version <- sub(".*for Version ([0-9.]+) of the Unicode Standard.*", "\\1", version_line[[1L]])
+version <- unicode_version()
 
 # ---- UnicodeData.txt ---------------------------------------------------------
 # Range entries (<CJK Ideograph, First> ...) carry no decomposition, no
