@@ -7,9 +7,9 @@ latex_input_cases <- function() {
   read.table(header = TRUE, sep = "@", quote = "", strip.white = TRUE, stringsAsFactors = FALSE,
              encoding = "UTF-8", comment.char = "", text = "
     input                                   @ dollar
-    x \\o\ufb01 y \\ss\ufb02 \\L\u212a       @ x \\o fi y \\ss fl \\L K
+    x \\o\ufb01 y \\ss\ufb02 \\L\u212a       @ x \\o\\inkmorphchar{FB01}{\\inkmorphfi{}} y \\ss\\inkmorphchar{FB02}{\\inkmorphfl{}} \\L\\inkmorphchar{212A}{K}
     a $x \u2264 y$ b                           @ a $x \\leq  y$ b
-    $$\u2211 \u00e9$$ \\(\u2264\\) \\[\u221e\\] @ $$\\sum  \\mbox{\\'e}$$ \\({\\leq }\\) \\[{\\infty }\\]
+    $$\u2211 \u00e9$$ \\(\u2264\\) \\[\u221e\\] @ $$\\inkmorphchar{2211}{\\sum } \\mbox{\\'e}$$ \\({\\leq }\\) \\[{\\infty }\\]
     \\ensuremath{\u2264 {\u2265}} \u2264       @ \\ensuremath{\\leq  {\\geq }} $\\leq $
     \\url{caf\u00e9} \\verb|\u00e9| \\'\u00e9 @ \\url{café} \\verb|é| \\'{\\'e}
     \\href{x\u00e9}{\u00e9} 50\\% \u00e9      @ \\href{xé}{\\'e} 50\\% \\'e
@@ -22,7 +22,7 @@ test_that("LaTeX input keeps its control words, math, raw arguments and comments
   # A comment to the end of its line, and the line after it.
   expect_identical(to_latex("% caf\u00e9 \u2264\n\u00e9", from = "latex"), "% caf\u00e9 \u2264\n\\'e")
   # What the reader reads back is the input's text.
-  expect_identical(from_latex(to_latex("x \\o\ufb01 y $x \u2264 y$", from = "latex")), "x øfi y x ≤y")
+  expect_identical(from_latex(to_latex("x \\o\ufb01 y $x \u2264 y$", from = "latex")), "x ø\ufb01 y x ≤y")
 })
 
 test_that("every LaTeX and BibTeX input conversion compiles with pdfLaTeX", {

@@ -446,6 +446,11 @@ inline std::uint32_t span_code(const ConverterState& state, const std::uint32_t*
 // Opens and closes that span; the math run closes before each brace, so
 // that the span holds the unit's math delimiters whole.
 inline char* open_span(ConverterState& state, char* o, std::uint32_t code) {
+  // The span's own control word ends the input's control word before it,
+  // so the text inside needs no space to part it from that name.
+  if (state.rules.from == InputMode::Latex && state.latex.word_length != 0 && !state.latex.symbol) {
+    latex_input_note_char(state.latex);
+  }
   if (state.in_math_run) {
     o = close_math(o, state.rules.math);
     state.in_math_run = false;

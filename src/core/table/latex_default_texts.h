@@ -139,6 +139,8 @@ inline constexpr LatexDefaultText latex_default_texts[] = {
     {0x27EE, R"(\left\lgroup\vphantom{(}\right.)", M, "", "", G},
     {0x27EF, R"(\left.\vphantom{(}\right\rgroup)", M, "", "", G},
     {0x2A2F, R"(\inkmorphvectortimes )", M, "", "", D},
+    {0x2E3A, R"(\inkmorphtwoemdash{})", T, "", "", D},
+    {0x2E3B, R"(\inkmorphthreeemdash{})", T, "", "", D},
     {0x3008, R"(\textlangle{})", T, "", "", D},
     {0x3009, R"(\textrangle{})", T, "", "", D},
 };
