@@ -122,7 +122,12 @@ gctorture_cases <- function(files) {
     },
     ".Call SupportFacts" = function() .Call(inkmorph:::C_SupportFacts),
     ".Call ConversionChoices" = function() .Call(inkmorph:::C_ConversionChoices),
-    ".Call ThreadReport" = function() .Call(inkmorph:::C_ThreadReport)
+    ".Call ThreadReport" = function() .Call(inkmorph:::C_ThreadReport),
+    "from_latex" = function() from_latex(c(to_latex(long_text), NA, "\\'e \\unknown{x} $\\alpha$", long_latin1)),
+    "from_latex, bibtex" = function() from_latex(to_latex(elements, from = "bibtex"), from = "bibtex"),
+    "undecoded" = function() undecoded(c("\\foo{a} \\bar", to_latex(long_text), NA)),
+    "inkmorph_file, to text" = function() converted(files$input, to = "text"),
+    ".Call ReverseShared" = function() .Call(inkmorph:::C_ReverseShared)
   )
 }
 

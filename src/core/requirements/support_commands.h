@@ -775,6 +775,8 @@ constexpr const char* support_commands[] = {
     "inkmorphtwodotleader",
     "inkmorphdoubleexclamation",
     "inkmorphhorizontalbar",
+    "inkmorphtwoemdash",
+    "inkmorphthreeemdash",
     "inkmorphturnedcomma",
     "inkmorphapostrophe",
     "inkmorphkoronis",
