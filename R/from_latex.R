@@ -3,8 +3,7 @@
 #' `from_latex()` reads LaTeX source, or the text of BibTeX fields, as TeX
 #' reads it and returns the text it prints, in Unicode normalization form
 #' C. Every text that [to_latex()] writes reads back as the character it
-#' came from (except the few texts that two characters share; see
-#' Details), and so do the names people write for the same characters
+#' came from, and so do the names people write for the same characters
 #' (`\alpha`, `\aa`, `\ss`, `\S`, `\pounds`, `\ldots`, `\dag`, `\TeX`),
 #' accents in every form (`\"a`, `\" a`, `{\`e}`, `\'{\i}`, stacked
 #' accents such as `\'{\=a}`, innermost first), the text escapes and
@@ -26,9 +25,10 @@
 #'
 #' The reverse table is built, on first use, from the same table and
 #' rules the forward direction writes with, so the two never disagree.
-#' A few forward texts stand for two characters of different NFC (`\textmu`
-#' for both µ and μ, ...); such a text reads back as one of them, the
-#' letter of a script rather than its IPA look-alike.
+#' With the defaults no two characters of different NFC share a forward
+#' text; a text of the table's exact mode that two characters share
+#' (`\textmu`, the Greek mu's text and the micro sign's table text)
+#' reads back as the character whose running text it is.
 #'
 #' @param x A character vector, a factor (its levels are read) or a data
 #'   frame (its character and factor columns are read, the rest left alone).

@@ -38,7 +38,16 @@ delimiters included.}
 names, or a factor or data frame of the same shape.
 }
 \description{
-
+\code{from_latex()} reads LaTeX source, or the text of BibTeX fields, as TeX
+reads it and returns the text it prints, in Unicode normalization form
+C. Every text that \code{\link[=to_latex]{to_latex()}} writes reads back as the character it
+came from, and so do the names people write for the same characters
+(\verb{\\alpha}, \verb{\\aa}, \verb{\\ss}, \verb{\\S}, \verb{\\pounds}, \verb{\\ldots}, \verb{\\dag}, \verb{\\TeX}),
+accents in every form (\verb{\\"a}, \verb{\\" a}, \verb{\{\\`e\}}, \verb{\\'\{\\i\}}, stacked
+accents such as \verb{\\'\{\\=a\}}, innermost first), the text escapes and
+ligatures of running text (\verb{\\&}, \verb{--}, \verb{---}, \verb{``}, \verb{''}, \verb{~}),
+the placeholder \verb{\\inkmorphunmapped\{XXXX\}} and the package's
+span \verb{\\inkmorphchar\{HEX\}\{rendering\}} (both the character U+XXXX).
 }
 \details{
 The reader follows TeX: the spaces after a control word are skipped,
@@ -55,9 +64,10 @@ unless \code{unknown = "error"}.
 
 The reverse table is built, on first use, from the same table and
 rules the forward direction writes with, so the two never disagree.
-A few forward texts stand for two characters of different NFC (\verb{\\textmu}
-for both µ and μ, ...); such a text reads back as one of them, the
-letter of a script rather than its IPA look-alike.
+With the defaults no two characters of different NFC share a forward
+text; a text of the table's exact mode that two characters share
+(\verb{\\textmu}, the Greek mu's text and the micro sign's table text)
+reads back as the character whose running text it is.
 }
 \examples{
 from_latex("Caf\\\\'e \\\\ensuremath{\\\\leq} 5 \\\\texteuro, Bucure\\\\textcommabelow{s}ti")

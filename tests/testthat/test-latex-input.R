@@ -9,7 +9,7 @@ latex_input_cases <- function() {
     input                                   @ dollar
     x \\o\ufb01 y \\ss\ufb02 \\L\u212a       @ x \\o\\inkmorphchar{FB01}{\\inkmorphfi{}} y \\ss\\inkmorphchar{FB02}{\\inkmorphfl{}} \\L\\inkmorphchar{212A}{K}
     a $x \u2264 y$ b                           @ a $x \\leq  y$ b
-    $$\u2211 \u00e9$$ \\(\u2264\\) \\[\u221e\\] @ $$\\inkmorphchar{2211}{\\sum } \\mbox{\\'e}$$ \\({\\leq }\\) \\[{\\infty }\\]
+    $$\u2211 \u00e9$$ \\(\u2264\\) \\[\u221e\\] @ $$\\inkmorphchar{2211}{\\sum } \\mbox{\\'e}$$ \\(\\leq \\) \\[\\infty \\]
     \\ensuremath{\u2264 {\u2265}} \u2264       @ \\ensuremath{\\leq  {\\geq }} $\\leq $
     \\url{caf\u00e9} \\verb|\u00e9| \\'\u00e9 @ \\url{café} \\verb|é| \\'{\\'e}
     \\href{x\u00e9}{\u00e9} 50\\% \u00e9      @ \\href{xé}{\\'e} 50\\% \\'e

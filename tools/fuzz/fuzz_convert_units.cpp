@@ -51,6 +51,15 @@ void check_setting(const std::uint8_t* data, std::size_t size, const ConversionR
   const RefUnitsOutcome expected =
       ref_convert_units(data, size, rules.from, ref_math(rules.math), ref_spaces(rules.spaces), rules.protect_units,
                         rules.fallback);
+  // The reference models the texts, not the spans that carry characters'
+  // text nor the marks of right-to-left runs: those are checked against
+  // the plain run (where it stops) and for their independence of the cuts.
+  ConversionRules plain = rules;
+  plain.actualtext = false;
+  bool modeled = true;
+  if (rules.from == InputMode::Latex) {
+    for (std::size_t i = 0; i < size && modeled; ++i) modeled = data[i] != '$' && data[i] != '\\' && data[i] != '%';
+  }
   std::uint64_t hash = 1469598103934665603ull;
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
   // Room enough for most inputs at once (the harness goes on with more
@@ -66,7 +75,7 @@ void check_setting(const std::uint8_t* data, std::size_t size, const ConversionR
   bool first = true;
   for (const Cuts& plan : plans) {
     static Outcome got, marked;
-    convert(data, size, rules, plan, got, 0, convert_step_direct);
+    convert(data, size, plain, plan, got, 0, convert_step_direct);
     convert(data, size, rules, plan, marked);
     FUZZ_CHECK(marked.valid == got.valid && marked.unmapped == got.unmapped && marked.offset == got.offset,
                "setting %d, block %zu: marking runs stops elsewhere (%d %d at %llu, without them %d %d at %llu)",
@@ -83,6 +92,11 @@ void check_setting(const std::uint8_t* data, std::size_t size, const ConversionR
       FUZZ_CHECK(marked.non_ascii == has_non_ascii(marked.output), "setting %d: non-ASCII flag %d wrong with runs",
                  index, marked.non_ascii);
     }
+    // The reference reads LaTeX input as plain bytes: it knows neither the
+    // input's own math nor its raw arguments, comments and control words,
+    // where the converter writes differently. Such inputs are held to the
+    // checks above (block independence of the full converter) only.
+    if (!modeled) continue;
     const bool valid = expected.fault == RefFault::None;
     // Which stop comes first: a character without a text, or a fault.
     if (expected.unmapped) {

@@ -215,6 +215,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Outcome whole;
   int index = 0;
   for (const ConversionRules& s : settings) {
+    // LaTeX input keeps its own state across line ends and is never cut
+    // at restart points (convert_in_chunks() and the file job take it
+    // whole); plain text and the table's rule are.
+    if (s.from == InputMode::Latex) {
+      ++index;
+      continue;
+    }
     convert(data, size, s, {size == 0 ? 1 : size, ample_room(size), 0}, whole);
     // The pieces in blocks only under one setting in four per input: they
     // cost what the rest costs, and the harness's block plans are proven

@@ -51,6 +51,18 @@ inline bool ref_is_mark(std::uint32_t code) {
   return at != runs && code <= (at - 1)->last;
 }
 
+// Whether a text ends in a command whose glyph forms a T1 ligature with
+// the next glyph (>> and << make guillemets, two quotes a double quote, an
+// en dash and a hyphen an em dash), followed by its space.
+inline bool ref_ends_in_ligature_glyph(const std::string& text) {
+  for (const char* command : {"\\textgreater ", "\\textless ", "\\textquoteright ", "\\textquoteleft ",
+                              "\\textendash "}) {
+    const std::string c(command);
+    if (text.size() >= c.size() && text.compare(text.size() - c.size(), c.size(), c) == 0) return true;
+  }
+  return false;
+}
+
 inline bool ref_makes_ligature(char first, int second) { return (first == '-' || first == ',') && second == first; }
 
 inline RefUnitsOutcome ref_convert_units(const unsigned char* s, std::size_t n, InputMode mode, RefMath math,
@@ -123,6 +135,10 @@ inline RefUnitsOutcome ref_convert_units(const unsigned char* s, std::size_t n, 
       if (ends_unit && ref_ends_in_control_word_space(text.data(), text.size())) {
         if (protect) {
           text.pop_back();
+        } else if (ref_ends_in_ligature_glyph(text)) {
+          // A glyph that forms a ligature with what follows ends in "{}".
+          text.pop_back();
+          text += "{}";
         } else if (spaces == RefSpaces::Keep && !(wrap && is_math) &&
                    (next < 0 || ref_is_tex_space(static_cast<std::uint32_t>(next)))) {
           text.back() = '{';

@@ -68,6 +68,10 @@ ChunkedResult convert_in_chunks(const unsigned char* text, std::size_t n, const 
                                 void* context, std::size_t chunk_size) noexcept {
   char* output = nullptr;
   if (chunk_size == 0) chunk_size = 1;
+  // LaTeX input carries its own state across line ends (math, raw
+  // arguments, groups), so no line end is a restart point there: it is
+  // converted as one chunk.
+  if (rules.from == InputMode::Latex && n > chunk_size) chunk_size = n;
   try {
     ChunkPool pool(rules, 2 * threads + 2, 0, 2 * chunk_size);
     if (pool.start(threads) == 0) return ended(ChunkedOutcome::NoThreads, nullptr);

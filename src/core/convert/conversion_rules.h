@@ -58,6 +58,11 @@ struct ConversionRules {
   // form TeX's ligatures (`` and '' curly quotes, -- and --- dashes, ,,),
   // instead of printing as typed.
   bool tex_ligatures = false;
+  // Characters whose glyphs do not copy as themselves are drawn in a span
+  // that carries their text. No R choice turns this off (the package
+  // option of inkmorph.sty does, in the document); the checks that compare
+  // the texts with a model of the table do.
+  bool actualtext = true;
 };
 
 // ---- the choices that name the rules ----------------------------------------

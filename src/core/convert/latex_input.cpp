@@ -63,7 +63,10 @@ void read_byte(LatexInputState& s, unsigned char c) {
       s.word_length = 1;
       return;
     }
-    s.symbol = true;
+    // Only an accent's control symbol takes the next character as its
+    // argument; the others (\\, \%, a control space or line end) stand
+    // alone, so that no state crosses the end of a line.
+    s.symbol = c == '\'' || c == '`' || c == '^' || c == '"' || c == '~' || c == '=' || c == '.';
     if (c == '(' || c == '[') open_math(s, c == '(' ? ')' : ']');
     if ((c == ')' || c == ']') && s.in_math && s.math_close == static_cast<char>(c)) s.in_math = false;
     return;

@@ -429,9 +429,16 @@ inline bool tex_typography(const ConverterState& state, std::uint32_t code) {
 // around a character kept as its own bytes (fallback "keep"). None under a
 // Unicode engine either: its text is the character itself, and its
 // preamble loads nothing of the support package.
+inline bool spans_on(const ConverterState& state) {
+  return !state.rules.protect_units && state.rules.actualtext && state.rules.engine == Engine::PdfLatex;
+}
+
 inline std::uint32_t span_code(const ConverterState& state, const std::uint32_t* codes, std::size_t count,
                                const char* text, std::size_t length) {
-  if (state.rules.protect_units || state.rules.engine != Engine::PdfLatex || length == 0) return 0;
+  if (!spans_on(state) || length == 0) return 0;
+  // An ASCII character written as its own byte (a control character kept
+  // under fallback "keep") carries its text already.
+  if (count == 1 && codes[0] < 0x80 && length == 1 && static_cast<unsigned char>(text[0]) == codes[0]) return 0;
   const std::uint32_t code = actualtext_code(codes, count);
   if (code == 0) return 0;
   static constexpr char PLACEHOLDER[] = "\\inkmorphunmapped{";
@@ -674,8 +681,10 @@ INKMORPH_NOINLINE char* put_resolved_ascii(ConverterState& state, char* o, std::
     resolve_unit(&code, 1, MODE, state.rules.fallback, unit);
     if (unit.unmapped || unit.length > CACHED_TEXT || unit.piece_count > CACHED_PIECES) return nullptr;
     keep_unit(slot, &code, 1, MODE, state.rules.fallback, unit);
-    // A sign drawn in a span is written here every time.
-    if (slot.piece_count == 1 && slot.length <= 16 && ascii_span(state, code, slot) == 0 &&
+    // A sign drawn in a span is written here every time. The cache is
+    // shared by every conversion of the thread, so it is filled only where
+    // spans are on: a sign without one there has none anywhere.
+    if (slot.piece_count == 1 && slot.length <= 16 && spans_on(state) && ascii_span(state, code, slot) == 0 &&
         !ends_in_ligature_glyph(slot.text, slot.length)) {
       AsciiText& t = cache.ascii_texts[code];
       t.known = true;

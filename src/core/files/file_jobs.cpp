@@ -474,7 +474,10 @@ void convert_file(const char* input_path, const char* output_path, const Convers
     // A large regular file, written to a file that never makes us wait, is
     // converted by worker threads, chunk by chunk, while this thread reads
     // and writes.
-    if (threads > 0 && !input.polled && !output.may_wait() && input.size > POOLED_MIN_INPUT) {
+    // LaTeX input carries its own state across line ends (math, raw
+    // arguments), so it is not cut into chunks: one state reads it all.
+    if (threads > 0 && rules.from != InputMode::Latex && !input.polled && !output.may_wait() &&
+        input.size > POOLED_MIN_INPUT) {
       // A chunk's output starts with room for the expansion of the densest
       // text that is common (markup for most characters of a non-Latin
       // script), so that most chunks never regrow it.
@@ -574,7 +577,9 @@ void decode_file(const char* input_path, const char* output_path, const DecodeRu
                 result->path = input_path;
                 result->byte = step.error_offset + 1;
                 result->line = line;
-                std::snprintf(result->command, sizeof result->command, "%s", state.name);
+                const std::size_t name_length = std::min(std::strlen(state.name), sizeof result->command - 1);
+                std::memcpy(result->command, state.name, name_length);
+                result->command[name_length] = '\0';
                 fail(result, FileOutcome::Undecoded, "unknown control sequence '%s' in '%s' at byte %llu (line %llu)",
                      state.name, input_path, static_cast<unsigned long long>(step.error_offset + 1),
                      static_cast<unsigned long long>(line));
