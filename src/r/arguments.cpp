@@ -21,3 +21,10 @@ void require_string(SEXP x, const char* name) {
     raise_argument_errorf(name, "`%s` must be a string, not NA", name);
   }
 }
+
+bool require_flag(SEXP x, const char* name) {
+  if (TYPEOF(x) != LGLSXP || XLENGTH(x) != 1 || LOGICAL(x)[0] == NA_LOGICAL) {
+    raise_argument_errorf(name, "`%s` must be TRUE or FALSE", name);
+  }
+  return LOGICAL(x)[0] != 0;
+}

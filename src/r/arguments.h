@@ -16,4 +16,7 @@ void require_character_element(SEXP x, const char* name);
 // `x` must be a character vector whose first element is a non-NA string.
 void require_string(SEXP x, const char* name);
 
+// `x` must be TRUE or FALSE; its value.
+bool require_flag(SEXP x, const char* name);
+
 #endif

@@ -178,10 +178,7 @@ SEXP ToLatex(SEXP x, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engi
 SEXP InkmorphFileStyled(SEXP in, SEXP out, SEXP from, SEXP math, SEXP spaces, SEXP fallback, SEXP engine,
                         SEXP ligatures, SEXP durable, SEXP threads) {
   const ConversionRules rules = rules_argument(from, math, spaces, fallback, engine, ligatures);
-  if (TYPEOF(durable) != LGLSXP || XLENGTH(durable) != 1 || LOGICAL(durable)[0] == NA_LOGICAL) {
-    raise_argument_error("durable", "`durable` must be TRUE or FALSE");
-  }
-  return convert_file_entry(in, out, rules, LOGICAL(durable)[0] != 0, threads_argument(threads).count());
+  return convert_file_entry(in, out, rules, require_flag(durable, "durable"), threads_argument(threads).count());
 }
 
 // The table's own rule, which `from = "table"` gives with every other rule

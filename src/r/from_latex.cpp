@@ -13,6 +13,7 @@
 
 #include "core/files/file_jobs.h"
 #include "core/latex/latex_decoder.h"
+#include "r/arguments.h"
 #include "r/conditions.h"
 #include "r/entry.h"
 #include "r/named_list.h"
@@ -94,7 +95,7 @@ void note_undecoded(void* context, const char* name, std::size_t length, std::ui
 }  // namespace
 
 SEXP FromLatex(SEXP x, SEXP from, SEXP math, SEXP unknown) {
-  if (TYPEOF(x) != STRSXP) raise_argument_error("x", "`x` must be a character vector");
+  require_character(x, "x");
   const DecodeRules rules = decode_rules(from, math, unknown);
   const R_xlen_t n = Rf_xlength(x);
   SEXP result = PROTECT(Rf_allocVector(STRSXP, n));
@@ -105,17 +106,10 @@ SEXP FromLatex(SEXP x, SEXP from, SEXP math, SEXP unknown) {
   SEXP buffer = Rf_allocVector(RAWSXP, static_cast<R_xlen_t>(capacity));
   PROTECT_WITH_INDEX(buffer, &buffer_index);
   std::size_t since_check = 0;
-  const bool native_utf8 = locale_codeset_is_utf8();
-
   for (R_xlen_t i = 0; i < n; ++i) {
-    const SEXP element = STRING_ELT(x, i);
-    if (element == NA_STRING) {
-      SET_STRING_ELT(result, i, NA_STRING);
-      continue;
-    }
-    const void* vmax = vmaxget();
-    std::size_t length = 0;
-    const auto* text = reinterpret_cast<const unsigned char*>(element_utf8(element, native_utf8, i, &length));
+    if (STRING_ELT(x, i) == NA_STRING) SET_STRING_ELT(result, i, NA_STRING);
+  }
+  for_each_utf8_element(x, [&](R_xlen_t i, const unsigned char* text, std::size_t length) {
     // Decoded text is never much longer than its source.
     const std::size_t first_guess = length + length / 4 + DECODER_MIN_ROOM;
     if (capacity < first_guess) {
@@ -142,14 +136,13 @@ SEXP FromLatex(SEXP x, SEXP from, SEXP math, SEXP unknown) {
     if (produced > MAX_STRING_BYTES) raise_size_error(i);
     SET_STRING_ELT(result, i, Rf_mkCharLenCE(reinterpret_cast<const char*>(RAW(buffer)), static_cast<int>(produced),
                                              CE_UTF8));
-    vmaxset(vmax);
-  }
+  });
   UNPROTECT(2);
   return result;
 }
 
 SEXP Undecoded(SEXP x, SEXP from, SEXP math) {
-  if (TYPEOF(x) != STRSXP) raise_argument_error("x", "`x` must be a character vector");
+  require_character(x, "x");
   DecodeRules rules = decode_rules(from, math, Rf_ScalarInteger(1));
   auto* summary = new UndecodedSummary;
   auto body = [&]() -> SEXP {
@@ -205,14 +198,12 @@ SEXP InkmorphFileDecode(SEXP in, SEXP out, SEXP from, SEXP math, SEXP unknown, S
   if (TYPEOF(out) != STRSXP || XLENGTH(out) != 1 || STRING_ELT(out, 0) == NA_STRING) {
     raise_argument_error("output", "`output` must be a single string");
   }
-  if (TYPEOF(durable) != LGLSXP || XLENGTH(durable) != 1 || LOGICAL(durable)[0] == NA_LOGICAL) {
-    raise_argument_error("durable", "`durable` must be TRUE or FALSE");
-  }
+  const bool durable_output = require_flag(durable, "durable");
   const char* input_path = Rf_translateChar(STRING_ELT(in, 0));
   const char* output_path = Rf_translateChar(STRING_ELT(out, 0));
   auto* result = reinterpret_cast<FileJobResult*>(R_alloc(1, sizeof(FileJobResult)));
   R_FlushConsole();
-  decode_file(input_path, output_path, rules, &interrupt_requested, nullptr, result, LOGICAL(durable)[0] != 0);
+  decode_file(input_path, output_path, rules, &interrupt_requested, nullptr, result, durable_output);
   if (result->outcome == FileOutcome::Done) return R_NilValue;
   raise_file_outcome(*result);
 }

@@ -693,14 +693,7 @@ bool breaks_ligature(unsigned char first, unsigned char second) noexcept {
 
 void resolve_unit(const std::uint32_t* codes, std::size_t count, InputMode mode, Fallback fallback,
                   ResolvedUnit& unit) noexcept {
-  unit.length = 0;
-  unit.piece_count = 0;
-  unit.non_ascii = false;
-  unit.unmapped = false;
-  unit.unmapped_index = 0;
-  unit.package_count = 0;
-  unit.encoding_count = 0;
-  unit.row_count = 0;
+  unit.clear();
   Builder b{unit, fallback};
   if (count > UNIT_MAX_CODES) count = UNIT_MAX_CODES;
 

@@ -86,6 +86,19 @@ struct ResolvedUnit {
   // which is known where the rows' requirements are.
   std::uint32_t rows[UNIT_MAX_CODES];
   std::size_t row_count = 0;
+
+  // Empties the unit for the next resolution (the buffers stay as they are).
+  void clear() noexcept {
+    length = 0;
+    piece_count = 0;
+    source = RenderSource::Table;
+    non_ascii = false;
+    unmapped = false;
+    unmapped_index = 0;
+    package_count = 0;
+    encoding_count = 0;
+    row_count = 0;
+  }
 };
 
 // Resolves codes[0] (the base) followed by count - 1 combining marks.

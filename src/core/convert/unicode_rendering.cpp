@@ -85,15 +85,7 @@ UnicodePrint unicode_print_of(std::uint32_t code) noexcept {
 
 void resolve_unicode_unit(const std::uint32_t* codes, std::size_t count, InputMode mode, Fallback fallback,
                           ResolvedUnit& unit) noexcept {
-  unit.length = 0;
-  unit.piece_count = 0;
-  unit.non_ascii = false;
-  unit.unmapped = false;
-  unit.unmapped_index = 0;
-  unit.package_count = 0;
-  unit.encoding_count = 0;
-  unit.row_count = 0;
-  unit.source = RenderSource::Table;
+  unit.clear();
   if (count > UNIT_MAX_CODES) count = UNIT_MAX_CODES;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t code = codes[i];

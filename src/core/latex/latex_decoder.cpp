@@ -631,6 +631,16 @@ DecodeStep decode_step(DecoderState& state, const unsigned char* in, std::size_t
   const unsigned char* const end = in + n;
   char* const out_end = out + room;
   DecodeStep result{LatexStepStatus::Done, 0, 0, {}, 0};
+  // Takes the character at p, written out when `emit`; false when the
+  // input cuts it, so that the step ends there.
+  const auto take_char = [&](bool emit) {
+    std::uint32_t code;
+    const std::size_t length = r.read_char(p, &code);
+    if (length == 0) return false;
+    if (emit) r.emit(code);
+    p += length;
+    return true;
+  };
 
   while (p < end) {
     if (static_cast<std::size_t>(out_end - r.o) < STEP_ROOM) {
@@ -655,11 +665,7 @@ DecodeStep decode_step(DecoderState& state, const unsigned char* in, std::size_t
         ++p;
         continue;
       }
-      std::uint32_t code;
-      const std::size_t length = r.read_char(p, &code);
-      if (length == 0) break;
-      r.emit(code);
-      p += length;
+      if (!take_char(true)) break;
       continue;
     }
     if (s.raw) {
@@ -682,11 +688,7 @@ DecodeStep decode_step(DecoderState& state, const unsigned char* in, std::size_t
       } else if (c == '\\' && !at_end) {
         break;
       }
-      std::uint32_t code;
-      const std::size_t length = r.read_char(p, &code);
-      if (length == 0) break;
-      if (s.raw_output) r.emit(code);
-      p += length;
+      if (!take_char(s.raw_output)) break;
       continue;
     }
     if (s.math_raw) {
@@ -715,11 +717,7 @@ DecodeStep decode_step(DecoderState& state, const unsigned char* in, std::size_t
         ++p;
         continue;
       }
-      std::uint32_t code;
-      const std::size_t length = r.read_char(p, &code);
-      if (length == 0) break;
-      r.emit(code);
-      p += length;
+      if (!take_char(true)) break;
       continue;
     }
     if (s.more_kept_arguments) {
@@ -752,11 +750,7 @@ DecodeStep decode_step(DecoderState& state, const unsigned char* in, std::size_t
       continue;
     }
     if (c >= 0x80) {
-      std::uint32_t code;
-      const std::size_t length = r.read_char(p, &code);
-      if (length == 0) break;
-      r.emit(code);
-      p += length;
+      if (!take_char(true)) break;
       continue;
     }
     if (bib && is_white(c)) {
